@@ -1,0 +1,30 @@
+#include "platform/Classes.h"
+#include <algorithm>
+
+TComponent::TComponent(TComponent* AOwner) : FOwner(AOwner)
+{
+    if (FOwner)
+        FOwner->FComponents.push_back(this);
+}
+
+TComponent::~TComponent()
+{
+    while (!FComponents.empty()) {
+        TComponent* last = FComponents.back();
+        FComponents.pop_back();
+        last->FOwner = nullptr;
+        delete last;
+    }
+    if (FOwner) {
+        auto& siblings = FOwner->FComponents;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+}
+
+TComponent* TComponent::FindComponent(const UnicodeString& AName) const
+{
+    for (TComponent* c : FComponents)
+        if (c->Name().compare(AName, Qt::CaseInsensitive) == 0)
+            return c;
+    return nullptr;
+}
