@@ -1,1 +1,7 @@
-int main() { return 0; }
+#include "platform/Startup.h"
+#include "window/Pelisko.h"
+
+int main(int argc, char** argv)
+{
+    RunProgram(argc, argv, WinMain);
+}

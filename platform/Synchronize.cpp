@@ -1,0 +1,92 @@
+#include "platform/Synchronize.h"
+#include <QCoreApplication>
+#include <QThread>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+
+namespace {
+
+struct TSyncRequest {
+    const std::function<void()>* Method;
+    std::exception_ptr Error;
+    bool Done = false;
+};
+
+// Never destroyed: a worker may still wait on it while the process ends.
+struct TSyncQueue {
+    std::mutex Mutex;
+    std::condition_variable DoneChanged;
+    std::deque<TSyncRequest*> Pending;
+    bool Serving = true;
+};
+
+TSyncQueue& Queue()
+{
+    static TSyncQueue* queue = new TSyncQueue;
+    return *queue;
+}
+
+bool OnMainThread()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+} // namespace
+
+void SynchronizeCall(const std::function<void()>& Method)
+{
+    if (OnMainThread()) {
+        Method();
+        return;
+    }
+    TSyncQueue& q = Queue();
+    TSyncRequest request{&Method, nullptr, false};
+    {
+        std::lock_guard lock(q.Mutex);
+        q.Pending.push_back(&request);
+    }
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [] { ServeSynchronizeCalls(); }, Qt::QueuedConnection);
+    std::unique_lock lock(q.Mutex);
+    q.DoneChanged.wait(lock, [&] { return request.Done; });
+    if (request.Error)
+        std::rethrow_exception(request.Error);
+}
+
+bool ServeSynchronizeCalls()
+{
+    TSyncQueue& q = Queue();
+    bool ranAny = false;
+    for (;;) {
+        TSyncRequest* request = nullptr;
+        {
+            std::lock_guard lock(q.Mutex);
+            if (!q.Serving || q.Pending.empty())
+                return ranAny;
+            request = q.Pending.front();
+            q.Pending.pop_front();
+        }
+        std::exception_ptr error;
+        try {
+            (*request->Method)();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        {
+            std::lock_guard lock(q.Mutex);
+            request->Error = error;
+            request->Done = true;
+        }
+        q.DoneChanged.notify_all();
+        ranAny = true;
+    }
+}
+
+void StopServingSynchronize()
+{
+    std::lock_guard lock(Queue().Mutex);
+    Queue().Serving = false;
+}

@@ -1,0 +1,15 @@
+#pragma once
+#include <functional>
+
+// Runs Method on the main thread and waits until it has run; an exception that it raises
+// there is raised again in the caller. Called on the main thread itself, it runs at once.
+// The main thread serves these calls from its event loop (and while it waits for a
+// thread to end); once StopServingSynchronize has been called no call is served again
+// and a caller waits for ever: a worker must not touch a form that is being destroyed.
+void SynchronizeCall(const std::function<void()>& Method);
+
+// Main thread: runs every call that is waiting now. Returns whether it ran any.
+bool ServeSynchronizeCalls();
+
+// Main thread, once the application's loop has ended.
+void StopServingSynchronize();
