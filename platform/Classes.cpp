@@ -9,12 +9,7 @@ TComponent::TComponent(TComponent* AOwner) : FOwner(AOwner)
 
 TComponent::~TComponent()
 {
-    while (!FComponents.empty()) {
-        TComponent* last = FComponents.back();
-        FComponents.pop_back();
-        last->FOwner = nullptr;
-        delete last;
-    }
+    DestroyComponents();
     if (FOwner) {
         auto& siblings = FOwner->FComponents;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
@@ -27,4 +22,14 @@ TComponent* TComponent::FindComponent(const UnicodeString& AName) const
         if (c->Name().compare(AName, Qt::CaseInsensitive) == 0)
             return c;
     return nullptr;
+}
+
+void TComponent::DestroyComponents()
+{
+    while (!FComponents.empty()) {
+        TComponent* last = FComponents.back();
+        FComponents.pop_back();
+        last->FOwner = nullptr;
+        delete last;
+    }
 }

@@ -25,6 +25,8 @@ public:
     int ComponentCount() const { return int(FComponents.size()); }
     TComponent* Components(int Index) const { return FComponents.at(size_t(Index)); }
     TComponent* FindComponent(const UnicodeString& AName) const;
+    // Frees every owned component, newest first.
+    void DestroyComponents();
 
 private:
     TComponent* FOwner;

@@ -1,5 +1,5 @@
-#include <cstdlib>
 #include "platform/SerialPort.h"
+#include "serial/LogOnAnswer.h"
 #include "serial/TSerial.h"
 #include "window/Unit1.h"
 
@@ -25,9 +25,7 @@ void TSerial::LogOn()
             return;
         }
     }
-    // Only the first two bytes carry the number; the third is never looked at.
-    reply[2] = 0;
-    if (reply[3] == '\r' && std::atoi(reply) == StaNum && got == 4) {
+    if (LogOnAnswerPasses(reply, got, StaNum)) {
         WriteFile(hPort, "END\r", 4, &count, nullptr);
         LogStatus = 1;
     } else {
