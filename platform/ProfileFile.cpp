@@ -1,5 +1,6 @@
 #include "platform/ProfileFile.h"
 #include <QFile>
+#include <QStringDecoder>
 #include <QStringView>
 #include <cerrno>
 #include <climits>
@@ -52,8 +53,12 @@ ByteSpan StripOnePairOfQuotes(ByteSpan S)
 
 UnicodeString Decode(ByteSpan S, TextEncoding Encoding)
 {
-    if (Encoding == TextEncoding::Utf8)
-        return QString::fromUtf8(S.Data, S.Size);
+    if (Encoding == TextEncoding::Utf8) {
+        // Keeps a U+FEFF at the start as a character: QString::fromUtf8 would drop it silently.
+        QStringDecoder Utf8(QStringDecoder::Utf8,
+                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        return Utf8(QByteArrayView(S.Data, S.Size));
+    }
     // A line longer than an int can count is never a name or value we look for.
     if (S.Size > qsizetype(INT_MAX))
         return UnicodeString();

@@ -148,6 +148,12 @@ TEST(ProfileReader, ReadStringGivesTheValueText)
         {"non-ASCII names match without regard to case", "[\xC4\xD6]\n\xC9=1\n", u"\u00E4\u00F6"_s, u"\u00E9"_s,
          u"1"_s},
         {"missing key", "[S]\nOther=1\n", u"s"_s, u"k"_s, u"default"_s},
+        {"UTF-8 value", "\xEF\xBB\xBF[S]\nK=\xE2\x82\xAC\n", u"s"_s, u"k"_s, u"\u20AC"_s},
+        {"UTF-8 sequence cut by the line end", "\xEF\xBB\xBF[S]\nK=\xE2\nL=1\n", u"s"_s, u"k"_s, u"\uFFFD"_s},
+        {"a second byte order mark is part of the line", "\xEF\xBB\xBF\xEF\xBB\xBF[S]\nK=1\n", u"s"_s, u"k"_s,
+         u"default"_s},
+        {"a byte order mark before a key name is part of it", "\xEF\xBB\xBF[S]\n\xEF\xBB\xBFK=1\n", u"s"_s, u"k"_s,
+         u"default"_s},
     };
     for (const auto& Case : Cases)
         EXPECT_EQ(ReadProfileStringFromBytes(Case.Contents, Case.Section, Case.Key, "default"), Case.Expected)
