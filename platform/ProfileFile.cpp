@@ -111,12 +111,10 @@ std::optional<UnicodeString> FindValue(ByteSpan Text, TextEncoding Encoding, con
 // Far beyond any settings file; a larger one is refused rather than read into memory.
 constexpr off_t MaxFileSize = off_t(256) * 1024 * 1024;
 
-std::optional<QByteArray> ReadRegularFile(const UnicodeString& WindowsPath)
+std::optional<QByteArray> ReadRegularFile(const UnicodeString& Path)
 {
-    if (WindowsPath.isEmpty())
+    if (Path.isEmpty())
         return std::nullopt;
-    UnicodeString Path = WindowsPath;
-    Path.replace(u'\\', u'/');
     // Not blocking: a FIFO in the file's place must not hang the reader; it is refused below.
     const int Fd = ::open(QFile::encodeName(Path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (Fd < 0)

@@ -44,7 +44,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(Dir.isValid()); }
 
     QString PosixPath() const { return Dir.filePath("Halverine.ini"); }
-    UnicodeString WindowsPath() const { return Dir.path() + "\\Halverine.ini"; }
+    UnicodeString SettingsPath() const { return Dir.path() + "/Halverine.ini"; }
 
     void Write(const QByteArray& Contents) const
     {
@@ -53,7 +53,7 @@ protected:
         ASSERT_EQ(File.write(Contents), Contents.size());
     }
 
-    Settings Read() const { return ReadSettings(WindowsPath()); }
+    Settings Read() const { return ReadSettings(SettingsPath()); }
 
     QTemporaryDir Dir;
 };
@@ -164,7 +164,7 @@ TEST_F(SettingsFile, UnreadableFileGivesTheDefaults)
 {
     ASSERT_TRUE(QDir(Dir.path()).mkdir("Halverine.ini"));
     EXPECT_EQ(Read(), Defaults);
-    EXPECT_EQ(TIniFile(WindowsPath()).ReadString("Config", "Com Port", "none"), "none");
+    EXPECT_EQ(TIniFile(SettingsPath()).ReadString("Config", "Com Port", "none"), "none");
 }
 
 TEST_F(SettingsFile, FileWithoutReadPermissionGivesTheDefaults)
@@ -185,8 +185,8 @@ TEST_F(SettingsFile, FifoInPlaceOfTheFileIsRefusedWithoutWaiting)
 TEST_F(SettingsFile, ReadingWritesNothing)
 {
     {
-        TIniFile Missing(WindowsPath());
-        EXPECT_EQ(Missing.FileName(), WindowsPath());
+        TIniFile Missing(SettingsPath());
+        EXPECT_EQ(Missing.FileName(), SettingsPath());
         EXPECT_EQ(Missing.ReadInteger("Config", "Com Port", 1), 1);
     }
     EXPECT_FALSE(QFile::exists(PosixPath()));
@@ -205,11 +205,11 @@ TEST_F(SettingsFile, StartUpPathIsTheWorkingDirectory)
     const QString Previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(Dir.path()));
     EXPECT_EQ(GetCurrentDir(), QDir(Dir.path()).canonicalPath());
-    EXPECT_EQ(ReadSettings(GetCurrentDir() + "\\Halverine.ini"), (Settings{7, 2400}));
+    EXPECT_EQ(ReadSettings(GetCurrentDir() + "/Halverine.ini"), (Settings{7, 2400}));
 
     QTemporaryDir Elsewhere;
     ASSERT_TRUE(QDir::setCurrent(Elsewhere.path()));
-    EXPECT_EQ(ReadSettings(GetCurrentDir() + "\\Halverine.ini"), Defaults);
+    EXPECT_EQ(ReadSettings(GetCurrentDir() + "/Halverine.ini"), Defaults);
     QDir::setCurrent(Previous);
 }
 
@@ -281,6 +281,6 @@ TEST(CurrentDir, RemovedDirectoryIsNamedDot)
     ASSERT_TRUE(QDir::setCurrent(Gone));
     ASSERT_TRUE(QDir().rmdir(Gone));
     EXPECT_EQ(GetCurrentDir(), ".");
-    EXPECT_EQ(ReadSettings(GetCurrentDir() + "\\Halverine.ini"), Defaults);
+    EXPECT_EQ(ReadSettings(GetCurrentDir() + "/Halverine.ini"), Defaults);
     QDir::setCurrent(Previous);
 }
