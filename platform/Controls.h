@@ -19,7 +19,7 @@ public:
     int Top() const;
     int Width() const;
     int Height() const;
-    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+    virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
 
     // The control's own Visible property, whether or not its form is on screen.
     bool Visible() const { return FVisible; }
