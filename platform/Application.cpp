@@ -1,4 +1,5 @@
 #include "platform/Application.h"
+#include "platform/Synchronize.h"
 #include <QApplication>
 #include <QEventLoop>
 #include <cstring>
@@ -61,6 +62,9 @@ void TApplication::Run()
     FRunLoop = &loop;
     loop.exec();
     FRunLoop = nullptr;
+    // From here on a worker's synchronous call waits for ever instead of reaching a form
+    // that is about to be destroyed.
+    StopServingSynchronize();
 }
 
 void TApplication::Terminate()
