@@ -96,6 +96,11 @@ int TStrings::Count() const
     return LineIsEmpty(lines - 1) ? lines - 1 : lines;
 }
 
+int TStrings::LastIndex() const
+{
+    return EnsureIndex() ? LineCount() - 1 : 0;
+}
+
 UnicodeString TStrings::Get(int Index) const
 {
     if (!EnsureIndex() || Index < 0 || Index >= LineCount())

@@ -27,6 +27,8 @@ public:
     UnicodeString Get(int Index) const;
     void Put(int Index, const UnicodeString& S);
     void Append(const UnicodeString& S);
+    // The index of the last line that exists, the empty line after a final break included.
+    int LastIndex() const;
     UnicodeString operator[](int Index) const { return Get(Index); }
 
 private:
