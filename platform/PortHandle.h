@@ -1,0 +1,14 @@
+#pragma once
+#include "platform/WinTypes.h"
+
+// What a HANDLE points at; shared by the serial-port sources only.
+struct TPortHandle {
+    int Fd;
+    COMMTIMEOUTS Timeouts;
+};
+
+// Records code for this thread's GetLastError and returns FALSE, so a failing call can end with `return Fail(e);`.
+BOOL Fail(int code);
+
+// The handle when it can refer to an open port; otherwise records EBADF and returns nullptr.
+TPortHandle* UsablePort(HANDLE handle);

@@ -1,0 +1,152 @@
+#include "platform/SerialPort.h"
+
+#include "platform/DeviceDirectory.h"
+#include "platform/PortHandle.h"
+#include "platform/RawLine.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+thread_local DWORD LastError = 0;
+
+// Closes fd without disturbing the errno that explains why it is being closed.
+HANDLE CloseAndFail(int fd, int code)
+{
+    ::close(fd);
+    Fail(code);
+    return INVALID_HANDLE_VALUE;
+}
+
+} // namespace
+
+BOOL Fail(int code)
+{
+    LastError = DWORD(code);
+    return FALSE;
+}
+
+TPortHandle* UsablePort(HANDLE handle)
+{
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+        Fail(EBADF);
+        return nullptr;
+    }
+    return handle;
+}
+
+DWORD GetLastError()
+{
+    return LastError;
+}
+
+HANDLE CreateFileW(LPCWSTR lpFileName, DWORD, DWORD, void*, DWORD, DWORD, HANDLE)
+{
+    const std::optional<std::string> path = DevicePathForPortName(lpFileName);
+    if (!path) {
+        Fail(ENOENT);
+        return INVALID_HANDLE_VALUE;
+    }
+    // Not blocking on carrier while opening; blocking is restored below once CLOCAL is set.
+    const int fd = ::open(path->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        Fail(errno);
+        return INVALID_HANDLE_VALUE;
+    }
+    termios line;
+    if (tcgetattr(fd, &line) != 0)
+        return CloseAndFail(fd, errno); // ENOTTY for anything that is not a terminal
+    // TIOCEXCL does not stop root; the lock does, for every opener that goes through here.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return CloseAndFail(fd, errno == EWOULDBLOCK ? EBUSY : errno);
+    if (ioctl(fd, TIOCEXCL) != 0)
+        return CloseAndFail(fd, errno);
+    MakeRaw(line);
+    if (tcsetattr(fd, TCSANOW, &line) != 0)
+        return CloseAndFail(fd, errno);
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return CloseAndFail(fd, errno);
+    return new TPortHandle{fd, COMMTIMEOUTS{}};
+}
+
+BOOL CloseHandle(HANDLE hObject)
+{
+    TPortHandle* port = UsablePort(hObject);
+    if (port == nullptr)
+        return FALSE;
+    const int result = ::close(port->Fd);
+    const int code = errno;
+    delete port;
+    // The descriptor is released even when close reports an error (EINTR/EIO): never close it twice.
+    return result == 0 ? TRUE : Fail(code);
+}
+
+BOOL WriteFile(HANDLE hFile, const void* lpBuffer, DWORD nNumberOfBytesToWrite, DWORD* lpNumberOfBytesWritten, void*)
+{
+    if (lpNumberOfBytesWritten != nullptr)
+        *lpNumberOfBytesWritten = 0;
+    TPortHandle* port = UsablePort(hFile);
+    if (port == nullptr)
+        return FALSE;
+    if (lpBuffer == nullptr && nNumberOfBytesToWrite > 0)
+        return Fail(EFAULT);
+    const auto* bytes = static_cast<const unsigned char*>(lpBuffer);
+    DWORD written = 0;
+    while (written < nNumberOfBytesToWrite) {
+        const ssize_t n = ::write(port->Fd, bytes + written, nNumberOfBytesToWrite - written);
+        if (n > 0) {
+            written += DWORD(n);
+            if (lpNumberOfBytesWritten != nullptr)
+                *lpNumberOfBytesWritten = written;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) { // someone made the descriptor non-blocking: wait for room
+            pollfd room{port->Fd, POLLOUT, 0};
+            ::poll(&room, 1, -1);
+        } else {
+            return Fail(n < 0 ? errno : EIO);
+        }
+    }
+    return TRUE;
+}
+
+BOOL PurgeComm(HANDLE hFile, DWORD dwFlags)
+{
+    TPortHandle* port = UsablePort(hFile);
+    if (port == nullptr)
+        return FALSE;
+    const bool input = (dwFlags & (PURGE_RXCLEAR | PURGE_RXABORT)) != 0;
+    const bool output = (dwFlags & (PURGE_TXCLEAR | PURGE_TXABORT)) != 0;
+    if (!input && !output)
+        return TRUE;
+    const int queues = input && output ? TCIOFLUSH : input ? TCIFLUSH : TCOFLUSH;
+    return tcflush(port->Fd, queues) == 0 ? TRUE : Fail(errno);
+}
+
+BOOL ClearCommError(HANDLE hFile, DWORD* lpErrors, COMSTAT* lpStat)
+{
+    TPortHandle* port = UsablePort(hFile);
+    if (port == nullptr)
+        return FALSE;
+    // The queue counts of a hung-up terminal read as zero; only poll says that the device has gone.
+    pollfd state{port->Fd, POLLIN, 0};
+    if (::poll(&state, 1, 0) < 0)
+        return Fail(errno);
+    if (state.revents & (POLLHUP | POLLERR | POLLNVAL))
+        return Fail(state.revents & POLLNVAL ? EBADF : EIO);
+    int queuedIn = 0;
+    int queuedOut = 0;
+    if (ioctl(port->Fd, FIONREAD, &queuedIn) != 0 || ioctl(port->Fd, TIOCOUTQ, &queuedOut) != 0)
+        return Fail(errno);
+    if (lpErrors != nullptr)
+        *lpErrors = 0;
+    if (lpStat != nullptr)
+        *lpStat = COMSTAT{0, DWORD(queuedIn), DWORD(queuedOut)};
+    return TRUE;
+}
