@@ -1,0 +1,42 @@
+#pragma once
+#include <QByteArray>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+#include "tests/support/ModalBoxCloser.h"
+#include "tests/support/PtyPeer.h"
+#include "tests/support/WaitFor.h"
+#include "window/Unit1.h"
+#include "serial/TSerial.h"
+
+// The whole terminal in this process: the main window made as the program makes it,
+// started in a fresh working directory with its own settings file and a device directory
+// whose com1 is a pseudo-terminal played by the test. Message boxes are closed and kept.
+class TTerminal {
+public:
+    explicit TTerminal(unsigned peerPort = 1);
+    ~TTerminal();   // stops the worker, closing boxes meanwhile
+
+    void WriteSettings(const QByteArray& contents);   // Halverine.ini in the working directory
+    void Start();                                     // creates the main window, which starts the worker
+    // Waits until the worker has the port open (the peer sees a fresh key round trip).
+    bool WaitForPortOpen(std::chrono::milliseconds within = std::chrono::seconds(10));
+    // How many descriptors of this process have the peer's device open, the peer's own included.
+    int OpenDescriptorsOnPeer() const;
+
+    TMainForm& Form() const { return *MainForm; }
+    TSerial& Worker() const { return *MainForm->Serial; }
+    TPtyPeer& Peer() { return *FPeer; }
+    TDeviceDirectory& Devices() { return FDevices; }
+    const std::vector<SeenBox>& Boxes() const { return FBoxes.Boxes(); }
+
+    // Types characters into the display as the operator would.
+    void Type(const QString& text);
+
+private:
+    TDeviceDirectory FDevices;
+    std::unique_ptr<TPtyPeer> FPeer;
+    QTemporaryDir FWorkDir;
+    QString FSavedDir;
+    ModalBoxCloser FBoxes;
+};

@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+#include <QDir>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include "platform/SerialPort.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/Terminal.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Bytes waiting in the port's input queue, seen from a descriptor of our own.
+int QueuedOnPort(const std::string& slavePath)
+{
+    const int fd = ::open(slavePath.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    int queued = -1;
+    if (fd >= 0) {
+        ::ioctl(fd, FIONREAD, &queued);
+        ::close(fd);
+    }
+    return queued;
+}
+
+// The worker is parked in a synchronous call: the test thread serves nothing until it says so.
+void PostAndPark(TTerminal& t, int command)
+{
+    t.Form().Command = command;
+    t.Worker().Wake();
+}
+
+bool ServeOneCall(std::chrono::milliseconds within = 5s)
+{
+    return WaitUntil([] { return ServeSynchronizeCalls(); }, within);
+}
+
+UnicodeString DisplayText(TTerminal& t)
+{
+    UnicodeString text;
+    TStrings* lines = t.Form().Display->Lines();
+    for (int i = 0; i <= lines->Count(); ++i)
+        text += lines->Get(i) + (i < lines->Count() ? "|" : "");
+    return text;
+}
+
+const char* const Com1At1200 = "[Config]\nCom Port=1\nBaud Rate=1200\n";
+
+} // namespace
+
+TEST(Worker, OpensThePortAndRateFromTheWindowAndLeavesTheLineRaw)
+{
+    TTerminal t;
+    t.WriteSettings(Com1At1200);
+    t.Start();
+    ASSERT_TRUE(t.WaitForPortOpen());
+    ASSERT_TRUE(WaitUntil([&] { return t.Peer().SlaveSpeed() == 1200; }));
+    const termios line = t.Peer().SlaveTermios();
+    EXPECT_EQ(line.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(line.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP | IXON), 0u);
+    EXPECT_EQ(line.c_oflag & OPOST, 0u);
+    EXPECT_EQ(line.c_cflag & CSIZE, tcflag_t(CS8));
+    EXPECT_EQ(line.c_cflag & (PARENB | CSTOPB), 0u);
+
+    // A carriage return from the station arrives as one, and one typed goes out unchanged.
+    ASSERT_TRUE(t.Peer().Write("AB\rC"));
+    ASSERT_TRUE(WaitUntil([&] { return t.Form().Display->Lines()->Get(2) == "C"; }));
+    EXPECT_EQ(t.Form().Display->Lines()->Get(1), "AB");
+    t.Type("x\r\xe9");
+    EXPECT_EQ(t.Peer().ReadUntil([](const std::string& s) { return s.size() >= 3; }, 5000ms), "x\r\xe9");
+}
+
+TEST(Worker, BaudChangeAppliesToTheOpenPortAndWithoutAPortToTheNextOpen)
+{
+    TTerminal t;
+    t.Devices().Link(2, "/nonexistent/tty");
+    t.WriteSettings(Com1At1200);
+    t.Start();
+    ASSERT_TRUE(t.WaitForPortOpen());
+    t.Form().BaudRadio->SetItemIndex(1);   // 2400, as the operator's click
+    EXPECT_TRUE(WaitUntil([&] { return t.Peer().SlaveSpeed() == 2400; }));
+
+    t.Form().SerialList->SetItemIndex(1);  // Com 2: no such device
+    t.Form().SerialListChange(nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return t.Boxes().size() == 1; }));
+    EXPECT_EQ(t.OpenDescriptorsOnPeer(), 1);
+    t.Form().BaudRadio->SetItemIndex(2);   // 9600 while no port is open
+    ASSERT_TRUE(WaitUntil([&] { return t.Form().Command == 0; }));
+    t.Form().SerialList->SetItemIndex(0);
+    t.Form().SerialListChange(nullptr);
+    ASSERT_TRUE(t.WaitForPortOpen());
+    EXPECT_TRUE(WaitUntil([&] { return t.Peer().SlaveSpeed() == 9600; }));
+}
+
+TEST(Worker, PortChangeReopensAndDiscardsWhatWasNotRead)
+{
+    TTerminal t;
+    t.WriteSettings(Com1At1200);
+    t.Start();
+    ASSERT_TRUE(t.WaitForPortOpen());
+    ASSERT_TRUE(t.Peer().Write("first\r"));
+    ASSERT_TRUE(WaitUntil([&] { return t.Form().Display->Lines()->Get(1) == "first"; }));
+
+    t.Form().SerialList->SetItemIndex(0);
+    PostAndPark(t, 4);                     // the worker now waits for its take
+    ASSERT_TRUE(t.Peer().Write("lost"));
+    ASSERT_TRUE(WaitUntil([&] { return QueuedOnPort(t.Peer().SlavePath()) == 4; }, 5s));
+    ASSERT_TRUE(ServeOneCall());           // the take: close, reopen, purge
+    ASSERT_TRUE(WaitUntil([&] { return t.Form().Command == 0 && QueuedOnPort(t.Peer().SlavePath()) == 0; }));
+    ASSERT_TRUE(t.Peer().Write("kept\r"));
+    ASSERT_TRUE(WaitUntil([&] { return t.Form().Display->Lines()->Get(2) == "kept"; }));
+    EXPECT_EQ(DisplayText(t), "|first|kept|");
+}
+
+struct FailedOpenCase {
+    const char* name;
+    const char* settings;
+    bool holdPort;
+    const char* message;
+};
+
+class WorkerFailedOpen : public testing::TestWithParam<FailedOpenCase> {};
+
+TEST_P(WorkerFailedOpen, ShowsOneBoxAndRunsWithoutAPortUntilTheNextPortChange)
+{
+    const FailedOpenCase& c = GetParam();
+    TTerminal t;
+    t.Devices().Link(2, "/nonexistent/tty");
+    HANDLE holder = INVALID_HANDLE_VALUE;
+    if (c.holdPort) {
+        holder = CreateFileW(u"\\\\.\\COM1", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    }
+    t.WriteSettings(c.settings);
+    t.Start();
+    ASSERT_TRUE(WaitUntil([&] { return t.Boxes().size() == 1; }));
+    EXPECT_EQ(t.Boxes()[0].Text, QString::fromUtf8(c.message));
+    EXPECT_EQ(t.Boxes()[0].Icon, QMessageBox::NoIcon);
+    EXPECT_EQ(t.Boxes()[0].Buttons, std::vector<QMessageBox::StandardButton>{QMessageBox::Ok});
+
+    // Without a port a key and a log-on are taken and send nothing.
+    t.Type("k");
+    ASSERT_TRUE(WaitUntil([&] { return t.Form().Command == 0; }));
+    t.Form().LogBtn->Click();
+    ASSERT_TRUE(WaitUntil([&] { return t.Form().Command == 0; }));
+    if (holder != INVALID_HANDLE_VALUE) {
+        COMSTAT stat{};
+        DWORD errors = 0;
+        EXPECT_TRUE(ClearCommError(holder, &errors, &stat)); // the holder keeps working
+        CloseHandle(holder);
+    }
+    EXPECT_EQ(t.Peer().ReadAvailable(300ms), "");
+    EXPECT_FALSE(t.Form().Label1->Visible());
+
+    // A port change that fails again shows its own box; the next one opens.
+    t.Form().SerialList->SetItemIndex(1);
+    t.Form().SerialListChange(nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return t.Boxes().size() == 2; }));
+    EXPECT_EQ(t.Boxes()[1].Text, "Cannot open serial port: Error 2 No such file or directory");
+    t.Form().SerialList->SetItemIndex(0);
+    t.Form().SerialListChange(nullptr);
+    ASSERT_TRUE(t.WaitForPortOpen());
+    t.Type("k");
+    EXPECT_EQ(t.Peer().ReadExactly(1, 5000ms), "k");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WorkerFailedOpen,
+    testing::Values(
+        FailedOpenCase{"Com0", "[Config]\nCom Port=0\n", false,
+                       "Cannot open serial port: Error 2 No such file or directory"},
+        FailedOpenCase{"MissingDevice", "[Config]\nCom Port=2\n", false,
+                       "Cannot open serial port: Error 2 No such file or directory"},
+        FailedOpenCase{"HeldByAnother", "[Config]\nCom Port=1\n", true,
+                       "Cannot open serial port: Error 16 Device or resource busy"}),
+    [](const testing::TestParamInfo<FailedOpenCase>& info) { return info.param.name; });
+
+TEST(Worker, HandsOnAQueuedBacklogInChunksOfTheBufferLessOne)
+{
+    TTerminal t;
+    t.WriteSettings(Com1At1200);
+    t.Start();
+    ASSERT_TRUE(t.WaitForPortOpen());
+    ASSERT_TRUE(WaitUntil([&] { return t.Peer().SlaveSpeed() == 1200; }));
+
+    std::string backlog;
+    for (int i = 0; i < 300; ++i)
+        backlog += char('a' + i % 26);
+    PostAndPark(t, 0);
+    ASSERT_TRUE(t.Peer().Write(backlog));
+    ASSERT_TRUE(WaitUntil([&] { return QueuedOnPort(t.Peer().SlavePath()) == 300; }, 5s));
+
+    // One call at a time: every ShowRx adds its chunk to display line 1.
+    std::vector<int> chunks;
+    int shown = 0;
+    while (shown < 300 && ServeOneCall()) {
+        const int now = int(t.Form().Display->Lines()->Get(1).size());
+        if (now != shown)
+            chunks.push_back(now - shown);
+        shown = now;
+    }
+    EXPECT_EQ(chunks, (std::vector<int>{127, 127, 46}));
+    EXPECT_EQ(t.Form().Display->Lines()->Get(1), QString::fromStdString(backlog));
+}
+
+TEST(Worker, TerminateDuringAPassFinishesItThenClosesThePort)
+{
+    TTerminal t;
+    t.WriteSettings(Com1At1200);
+    t.Start();
+    ASSERT_TRUE(t.WaitForPortOpen());
+    t.Form().KeyChar = 'z';
+    PostAndPark(t, 1);
+    ASSERT_TRUE(WaitUntil([] { return false; }, 50ms) || true);
+    t.Worker().Terminate();
+    ASSERT_TRUE(WaitUntil([&] { return t.Worker().Finished(); }));
+    EXPECT_EQ(t.Peer().ReadExactly(1, 5000ms), "z");   // the pass ran to its end
+    EXPECT_EQ(t.OpenDescriptorsOnPeer(), 1);           // and the port was closed
+}
+
+TEST(Worker, TerminateDuringTheFirstOpenRunsNoPass)
+{
+    TTerminal t;
+    t.WriteSettings(Com1At1200);
+    t.Start();
+    t.Form().KeyChar = 'z';
+    t.Form().Command = 1;                      // posted before the worker's first take
+    t.Worker().Terminate();                    // before GetParams has even been served
+    ASSERT_TRUE(WaitUntil([&] { return t.Worker().Finished(); }));
+    EXPECT_EQ(t.Form().Command, 1);            // never taken
+    EXPECT_EQ(t.OpenDescriptorsOnPeer(), 1);
+    EXPECT_EQ(t.Peer().ReadAvailable(200ms), "");
+}
+
+TEST(Worker, MailboxRunsOnlyTheLaterOfTwoPostsAndEveryCommandOnce)
+{
+    TTerminal t;
+    t.WriteSettings(Com1At1200);
+    t.Start();
+    ASSERT_TRUE(t.WaitForPortOpen());
+    WideChar first = 'a', second = 'b';
+    t.Form().DisplayKeyPress(nullptr, first);
+    t.Form().DisplayKeyPress(nullptr, second);  // replaces the first before any take
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(t.Peer().ReadUntil([](const std::string& s) { return !s.empty(); }, 5000ms), "b");
+    EXPECT_EQ(t.Peer().ReadAvailable(300ms), "");  // taken once, never again
+}
