@@ -56,11 +56,11 @@ void SynchronizeCall(const std::function<void()>& Method)
         std::rethrow_exception(request.Error);
 }
 
-bool ServeSynchronizeCalls()
+bool ServeSynchronizeCalls(int MaxCalls)
 {
     TSyncQueue& q = Queue();
     bool ranAny = false;
-    for (;;) {
+    for (int served = 0; served < MaxCalls; ++served) {
         TSyncRequest* request = nullptr;
         {
             std::lock_guard lock(q.Mutex);
@@ -83,6 +83,7 @@ bool ServeSynchronizeCalls()
         q.DoneChanged.notify_all();
         ranAny = true;
     }
+    return ranAny;
 }
 
 void StopServingSynchronize()

@@ -8,8 +8,8 @@
 // and a caller waits for ever: a worker must not touch a form that is being destroyed.
 void SynchronizeCall(const std::function<void()>& Method);
 
-// Main thread: runs every call that is waiting now. Returns whether it ran any.
-bool ServeSynchronizeCalls();
+// Main thread: runs the calls that are waiting, at most MaxCalls of them. Returns whether it ran any.
+bool ServeSynchronizeCalls(int MaxCalls = 1 << 30);
 
 // Main thread, once the application's loop has ended.
 void StopServingSynchronize();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QPlainTextEdit>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -32,7 +33,7 @@ void PostAndPark(TTerminal& t, int command)
 
 bool ServeOneCall(std::chrono::milliseconds within = 5s)
 {
-    return WaitUntil([] { return ServeSynchronizeCalls(); }, within);
+    return PollUntil([] { return ServeSynchronizeCalls(1); }, within);
 }
 
 UnicodeString DisplayText(TTerminal& t)
@@ -66,8 +67,8 @@ TEST(Worker, OpensThePortAndRateFromTheWindowAndLeavesTheLineRaw)
     ASSERT_TRUE(t.Peer().Write("AB\rC"));
     ASSERT_TRUE(WaitUntil([&] { return t.Form().Display->Lines()->Get(2) == "C"; }));
     EXPECT_EQ(t.Form().Display->Lines()->Get(1), "AB");
-    t.Type("x\r\xe9");
-    EXPECT_EQ(t.Peer().ReadUntil([](const std::string& s) { return s.size() >= 3; }, 5000ms), "x\r\xe9");
+    t.Type(QString::fromUtf8("x\r\u00e9"));
+    EXPECT_EQ(t.PeerReceives(3), "x\r\xe9");
 }
 
 TEST(Worker, BaudChangeAppliesToTheOpenPortAndWithoutAPortToTheNextOpen)
@@ -104,7 +105,7 @@ TEST(Worker, PortChangeReopensAndDiscardsWhatWasNotRead)
     t.Form().SerialList->SetItemIndex(0);
     PostAndPark(t, 4);                     // the worker now waits for its take
     ASSERT_TRUE(t.Peer().Write("lost"));
-    ASSERT_TRUE(WaitUntil([&] { return QueuedOnPort(t.Peer().SlavePath()) == 4; }, 5s));
+    ASSERT_TRUE(PollUntil([&] { return QueuedOnPort(t.Peer().SlavePath()) == 4; }, 5s));
     ASSERT_TRUE(ServeOneCall());           // the take: close, reopen, purge
     ASSERT_TRUE(WaitUntil([&] { return t.Form().Command == 0 && QueuedOnPort(t.Peer().SlavePath()) == 0; }));
     ASSERT_TRUE(t.Peer().Write("kept\r"));
@@ -114,6 +115,7 @@ TEST(Worker, PortChangeReopensAndDiscardsWhatWasNotRead)
 
 struct FailedOpenCase {
     const char* name;
+    friend void PrintTo(const FailedOpenCase& c, std::ostream* os) { *os << c.name; }
     const char* settings;
     bool holdPort;
     const char* message;
@@ -149,7 +151,7 @@ TEST_P(WorkerFailedOpen, ShowsOneBoxAndRunsWithoutAPortUntilTheNextPortChange)
         EXPECT_TRUE(ClearCommError(holder, &errors, &stat)); // the holder keeps working
         CloseHandle(holder);
     }
-    EXPECT_EQ(t.Peer().ReadAvailable(300ms), "");
+    EXPECT_EQ(t.PeerReceives(1, 300ms), "");
     EXPECT_FALSE(t.Form().Label1->Visible());
 
     // A port change that fails again shows its own box; the next one opens.
@@ -161,7 +163,7 @@ TEST_P(WorkerFailedOpen, ShowsOneBoxAndRunsWithoutAPortUntilTheNextPortChange)
     t.Form().SerialListChange(nullptr);
     ASSERT_TRUE(t.WaitForPortOpen());
     t.Type("k");
-    EXPECT_EQ(t.Peer().ReadExactly(1, 5000ms), "k");
+    EXPECT_EQ(t.PeerReceives(1), "k");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -188,7 +190,7 @@ TEST(Worker, HandsOnAQueuedBacklogInChunksOfTheBufferLessOne)
         backlog += char('a' + i % 26);
     PostAndPark(t, 0);
     ASSERT_TRUE(t.Peer().Write(backlog));
-    ASSERT_TRUE(WaitUntil([&] { return QueuedOnPort(t.Peer().SlavePath()) == 300; }, 5s));
+    ASSERT_TRUE(PollUntil([&] { return QueuedOnPort(t.Peer().SlavePath()) == 300; }, 5s));
 
     // One call at a time: every ShowRx adds its chunk to display line 1.
     std::vector<int> chunks;
@@ -209,13 +211,13 @@ TEST(Worker, TerminateDuringAPassFinishesItThenClosesThePort)
     t.WriteSettings(Com1At1200);
     t.Start();
     ASSERT_TRUE(t.WaitForPortOpen());
-    t.Form().KeyChar = 'z';
-    PostAndPark(t, 1);
-    ASSERT_TRUE(WaitUntil([] { return false; }, 50ms) || true);
-    t.Worker().Terminate();
+    // Terminate from inside the pass's ShowRx: the display changes while the worker waits in it.
+    QObject::connect(qobject_cast<QPlainTextEdit*>(t.Form().Display->Widget()), &QPlainTextEdit::textChanged,
+                     [&t] { t.Worker().Terminate(); });
+    ASSERT_TRUE(t.Peer().Write("bye"));
     ASSERT_TRUE(WaitUntil([&] { return t.Worker().Finished(); }));
-    EXPECT_EQ(t.Peer().ReadExactly(1, 5000ms), "z");   // the pass ran to its end
-    EXPECT_EQ(t.OpenDescriptorsOnPeer(), 1);           // and the port was closed
+    EXPECT_EQ(t.Form().Display->Lines()->Get(1), "bye");   // the pass ran to its end
+    EXPECT_EQ(t.OpenDescriptorsOnPeer(), 1);                 // and the port was closed
 }
 
 TEST(Worker, TerminateDuringTheFirstOpenRunsNoPass)
@@ -229,7 +231,7 @@ TEST(Worker, TerminateDuringTheFirstOpenRunsNoPass)
     ASSERT_TRUE(WaitUntil([&] { return t.Worker().Finished(); }));
     EXPECT_EQ(t.Form().Command, 1);            // never taken
     EXPECT_EQ(t.OpenDescriptorsOnPeer(), 1);
-    EXPECT_EQ(t.Peer().ReadAvailable(200ms), "");
+    EXPECT_EQ(t.PeerReceives(1, 200ms), "");
 }
 
 TEST(Worker, MailboxRunsOnlyTheLaterOfTwoPostsAndEveryCommandOnce)
@@ -242,6 +244,6 @@ TEST(Worker, MailboxRunsOnlyTheLaterOfTwoPostsAndEveryCommandOnce)
     t.Form().DisplayKeyPress(nullptr, first);
     t.Form().DisplayKeyPress(nullptr, second);  // replaces the first before any take
     EXPECT_EQ(first, 0);
-    EXPECT_EQ(t.Peer().ReadUntil([](const std::string& s) { return !s.empty(); }, 5000ms), "b");
-    EXPECT_EQ(t.Peer().ReadAvailable(300ms), "");  // taken once, never again
+    EXPECT_EQ(t.PeerReceives(1), "b");
+    EXPECT_EQ(t.PeerReceives(1, 300ms), "");  // taken once, never again
 }

@@ -59,5 +59,22 @@ bool TTerminal::WaitForPortOpen(std::chrono::milliseconds within)
 
 void TTerminal::Type(const QString& text)
 {
-    QTest::keyClicks(MainForm->Display->Widget(), text);
+    for (const QChar ch : text) {
+        const Qt::Key key = ch == u'\r' ? Qt::Key_Return : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, MainForm->Display->Widget(), key, QString(ch), Qt::NoModifier);
+        // One slot, no queue: the operator's next key comes after the worker took this one.
+        WaitUntil([] { return MainForm->Command == 0; });
+    }
+}
+
+std::string TTerminal::PeerReceives(std::size_t count, std::chrono::milliseconds within)
+{
+    std::string received;
+    WaitUntil(
+        [&] {
+            received += FPeer->ReadAvailable(std::chrono::milliseconds(0));
+            return received.size() >= count;
+        },
+        within);
+    return received;
 }

@@ -30,7 +30,11 @@ public:
     TDeviceDirectory& Devices() { return FDevices; }
     const std::vector<SeenBox>& Boxes() const { return FBoxes.Boxes(); }
 
-    // Types characters into the display as the operator would.
+    // What the peer receives until it has count bytes or the time is up, serving the
+    // worker's synchronous calls meanwhile.
+    std::string PeerReceives(std::size_t count, std::chrono::milliseconds within = std::chrono::seconds(5));
+
+    // Types characters into the display as the operator would, each taken before the next.
     void Type(const QString& text);
 
 private:
