@@ -91,3 +91,9 @@ void StopServingSynchronize()
     std::lock_guard lock(Queue().Mutex);
     Queue().Serving = false;
 }
+
+int WaitingSynchronizeCalls()
+{
+    std::lock_guard lock(Queue().Mutex);
+    return int(Queue().Pending.size());
+}

@@ -11,5 +11,8 @@ void SynchronizeCall(const std::function<void()>& Method);
 // Main thread: runs the calls that are waiting, at most MaxCalls of them. Returns whether it ran any.
 bool ServeSynchronizeCalls(int MaxCalls = 1 << 30);
 
+// How many calls wait to be served now (any thread).
+int WaitingSynchronizeCalls();
+
 // Main thread, once the application's loop has ended.
 void StopServingSynchronize();

@@ -24,11 +24,13 @@ int QueuedOnPort(const std::string& slavePath)
     return queued;
 }
 
-// The worker is parked in a synchronous call: the test thread serves nothing until it says so.
+// Posts and waits, serving nothing, until the worker waits for a synchronous call: the
+// take of this post when the worker was idle.
 void PostAndPark(TTerminal& t, int command)
 {
     t.Form().Command = command;
     t.Worker().Wake();
+    PollUntil([] { return WaitingSynchronizeCalls() == 1; });
 }
 
 bool ServeOneCall(std::chrono::milliseconds within = 5s)
@@ -100,14 +102,15 @@ TEST(Worker, PortChangeReopensAndDiscardsWhatWasNotRead)
     t.Start();
     ASSERT_TRUE(t.WaitForPortOpen());
     ASSERT_TRUE(t.Peer().Write("first\r"));
-    ASSERT_TRUE(WaitUntil([&] { return t.Form().Display->Lines()->Get(1) == "first"; }));
+    ASSERT_TRUE(WaitUntil([&] { return t.Form().LineNo == 2; }));
 
     t.Form().SerialList->SetItemIndex(0);
     PostAndPark(t, 4);                     // the worker now waits for its take
     ASSERT_TRUE(t.Peer().Write("lost"));
     ASSERT_TRUE(PollUntil([&] { return QueuedOnPort(t.Peer().SlavePath()) == 4; }, 5s));
-    ASSERT_TRUE(ServeOneCall());           // the take: close, reopen, purge
-    ASSERT_TRUE(WaitUntil([&] { return t.Form().Command == 0 && QueuedOnPort(t.Peer().SlavePath()) == 0; }));
+    while (t.Form().Command != 0)
+        ASSERT_TRUE(ServeOneCall());       // up to the take: close, reopen, purge
+    ASSERT_TRUE(WaitUntil([&] { return QueuedOnPort(t.Peer().SlavePath()) == 0; }));
     ASSERT_TRUE(t.Peer().Write("kept\r"));
     ASSERT_TRUE(WaitUntil([&] { return t.Form().Display->Lines()->Get(2) == "kept"; }));
     EXPECT_EQ(DisplayText(t), "|first|kept|");
