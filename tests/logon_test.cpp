@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 #include "tests/support/QtPrinters.h"
 #include "tests/support/StationSim.h"
 #include "tests/support/Terminal.h"
@@ -96,24 +93,6 @@ std::string ReceivedThroughMarker(TTerminal& t, const TStationSim& station)
     t.Type("k");
     WaitUntil([&] { return station.Received().ends_with("k"); });
     return station.Received();
-}
-
-// The worker now waits for its take of the command just posted.
-bool ParkedAtTake()
-{
-    return PollUntil([] { return WaitingSynchronizeCalls() == 1; });
-}
-
-// Bytes waiting in the port's input queue, seen from a descriptor of our own.
-int QueuedOnPort(const std::string& slavePath)
-{
-    const int fd = ::open(slavePath.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-    int queued = -1;
-    if (fd >= 0) {
-        ::ioctl(fd, FIONREAD, &queued);
-        ::close(fd);
-    }
-    return queued;
 }
 
 std::string Bytes(std::initializer_list<int> values)
@@ -268,9 +247,9 @@ TEST(LogOn, BytesQueuedBeforeTheAddressStartTheAnswer)
     TLabelWatch label(t);
 
     t.Form().LogBtn->Click();
-    ASSERT_TRUE(ParkedAtTake());
+    ASSERT_TRUE(t.WorkerParked());
     ASSERT_TRUE(t.Peer().Write("05"));
-    ASSERT_TRUE(PollUntil([&] { return QueuedOnPort(t.Peer().SlavePath()) == 2; }, 5s));
+    ASSERT_TRUE(PollUntil([&] { return t.QueuedOnPort() == 2; }, 5s));
 
     ASSERT_TRUE(label.ServeUntil(Decided, 15s));
     EXPECT_EQ(label.Last(), Connected("5"));
@@ -304,7 +283,7 @@ TEST(LogOn, StationChangedBeforeTheTakeGoesIntoTheExchange)
     TLabelWatch label(t);
 
     t.Form().LogBtn->Click();
-    ASSERT_TRUE(ParkedAtTake());
+    ASSERT_TRUE(t.WorkerParked());
     t.Form().StaTxt->SetText("7");
     ASSERT_TRUE(label.ServeUntil(Decided, 15s));
 

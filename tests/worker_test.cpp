@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QPlainTextEdit>
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 #include "platform/SerialPort.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Terminal.h"
@@ -12,30 +9,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Bytes waiting in the port's input queue, seen from a descriptor of our own.
-int QueuedOnPort(const std::string& slavePath)
-{
-    const int fd = ::open(slavePath.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-    int queued = -1;
-    if (fd >= 0) {
-        ::ioctl(fd, FIONREAD, &queued);
-        ::close(fd);
-    }
-    return queued;
-}
-
-// Posts and waits, serving nothing, until the worker waits for a synchronous call: the
-// take of this post when the worker was idle.
+// Posts and waits until the worker waits for its take, when it was idle.
 void PostAndPark(TTerminal& t, int command)
 {
     t.Form().Command = command;
     t.Worker().Wake();
-    PollUntil([] { return WaitingSynchronizeCalls() == 1; });
-}
-
-bool ServeOneCall(std::chrono::milliseconds within = 5s)
-{
-    return PollUntil([] { return ServeSynchronizeCalls(1); }, within);
+    t.WorkerParked();
 }
 
 UnicodeString DisplayText(TTerminal& t)
@@ -107,10 +86,10 @@ TEST(Worker, PortChangeReopensAndDiscardsWhatWasNotRead)
     t.Form().SerialList->SetItemIndex(0);
     PostAndPark(t, 4);                     // the worker now waits for its take
     ASSERT_TRUE(t.Peer().Write("lost"));
-    ASSERT_TRUE(PollUntil([&] { return QueuedOnPort(t.Peer().SlavePath()) == 4; }, 5s));
+    ASSERT_TRUE(PollUntil([&] { return t.QueuedOnPort() == 4; }, 5s));
     while (t.Form().Command != 0)
-        ASSERT_TRUE(ServeOneCall());       // up to the take: close, reopen, purge
-    ASSERT_TRUE(WaitUntil([&] { return QueuedOnPort(t.Peer().SlavePath()) == 0; }));
+        ASSERT_TRUE(TTerminal::ServeOneCall());       // up to the take: close, reopen, purge
+    ASSERT_TRUE(WaitUntil([&] { return t.QueuedOnPort() == 0; }));
     ASSERT_TRUE(t.Peer().Write("kept\r"));
     ASSERT_TRUE(WaitUntil([&] { return t.Form().Display->Lines()->Get(2) == "kept"; }));
     EXPECT_EQ(DisplayText(t), "|first|kept|");
@@ -193,12 +172,12 @@ TEST(Worker, HandsOnAQueuedBacklogInChunksOfTheBufferLessOne)
         backlog += char('a' + i % 26);
     PostAndPark(t, 0);
     ASSERT_TRUE(t.Peer().Write(backlog));
-    ASSERT_TRUE(PollUntil([&] { return QueuedOnPort(t.Peer().SlavePath()) == 300; }, 5s));
+    ASSERT_TRUE(PollUntil([&] { return t.QueuedOnPort() == 300; }, 5s));
 
     // One call at a time: every ShowRx adds its chunk to display line 1.
     std::vector<int> chunks;
     int shown = 0;
-    while (shown < 300 && ServeOneCall()) {
+    while (shown < 300 && TTerminal::ServeOneCall()) {
         const int now = int(t.Form().Display->Lines()->Get(1).size());
         if (now != shown)
             chunks.push_back(now - shown);

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QTest>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #include "platform/Application.h"
 
@@ -77,4 +79,25 @@ std::string TTerminal::PeerReceives(std::size_t count, std::chrono::milliseconds
         },
         within);
     return received;
+}
+
+int TTerminal::QueuedOnPort() const
+{
+    const int fd = ::open(FPeer->SlavePath().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    int queued = -1;
+    if (fd >= 0) {
+        ::ioctl(fd, FIONREAD, &queued);
+        ::close(fd);
+    }
+    return queued;
+}
+
+bool TTerminal::WorkerParked(std::chrono::milliseconds within) const
+{
+    return PollUntil([] { return WaitingSynchronizeCalls() == 1; }, within);
+}
+
+bool TTerminal::ServeOneCall(std::chrono::milliseconds within)
+{
+    return PollUntil([] { return ServeSynchronizeCalls(1); }, within);
 }

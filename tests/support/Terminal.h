@@ -30,6 +30,13 @@ public:
     TDeviceDirectory& Devices() { return FDevices; }
     const std::vector<SeenBox>& Boxes() const { return FBoxes.Boxes(); }
 
+    // Bytes waiting in the port's input queue, seen from a descriptor of our own.
+    int QueuedOnPort() const;
+    // Waits, serving nothing, until the worker waits for a synchronous call.
+    bool WorkerParked(std::chrono::milliseconds within = std::chrono::seconds(10)) const;
+    // Serves exactly one of the worker's synchronous calls, waiting for it if need be.
+    static bool ServeOneCall(std::chrono::milliseconds within = std::chrono::seconds(5));
+
     // What the peer receives until it has count bytes or the time is up, serving the
     // worker's synchronous calls meanwhile.
     std::string PeerReceives(std::size_t count, std::chrono::milliseconds within = std::chrono::seconds(5));
