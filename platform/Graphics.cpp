@@ -43,6 +43,15 @@ void TFont::Assign(const TFont& Source)
 
 QFont TFont::ToQFont() const
 {
+    // The classic dialog font is seldom installed; prefer the narrow sans fonts whose
+    // widths come close to it, so that captions fit the controls they were sized for.
+    static const bool substituted = [] {
+        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                                   {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                                    QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
+        return true;
+    }();
+    (void)substituted;
     QFont font(FName);
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(FHeight < 0 ? -FHeight : qMax(1, FHeight * 3 / 4));
