@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         for (size_t I = 1; I < Size; ++I)
             Text.push_back(char16_t(Data[I]));
     }
-    const UnicodeString S = UnicodeString::fromUtf16(Text.data(), qsizetype(Text.size()));
+    // Unit for unit: fromUtf16 would take a leading U+FEFF or U+FFFE as a byte order mark.
+    const UnicodeString S(reinterpret_cast<const QChar*>(Text.data()), qsizetype(Text.size()));
 
     const int Default = int(0x5EED5EED);
     const std::optional<int32_t> Expected = ModelStrToInt(Text);

@@ -12,6 +12,13 @@ namespace {
 class TProbeThread : public TThread {
 public:
     explicit TProbeThread(bool CreateSuspended) : TThread(CreateSuspended) {}
+    // The body uses this class's members: the thread must end before they go, which the
+    // base destructor would be too late for.
+    ~TProbeThread() override
+    {
+        Terminate();
+        WaitFor();
+    }
     std::function<void(TProbeThread&)> Body;
     std::atomic<bool> RanOnMainThread{false};
     std::atomic<int> Passes{0};

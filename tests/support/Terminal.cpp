@@ -20,7 +20,12 @@ TTerminal::~TTerminal()
         TSerial* worker = MainForm->Serial;
         worker->Terminate();
         // A log-on may hold the worker for its read time-outs; boxes keep being closed meanwhile.
-        WaitUntil([worker] { return worker->Finished(); }, std::chrono::seconds(20));
+        // The program never frees its worker; a test that has ended it frees it, so that
+        // the leak and thread checkers see every finished worker joined and freed.
+        if (WaitUntil([worker] { return worker->Finished(); }, std::chrono::seconds(20))) {
+            MainForm->Serial = nullptr;
+            delete worker;
+        }
     }
     QDir::setCurrent(FSavedDir);
 }
