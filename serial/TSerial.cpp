@@ -12,7 +12,12 @@ TSerial::TSerial(bool CreateSuspended) : TThread(CreateSuspended)
     ErrMsg = UnicodeString();
 }
 
-TSerial::~TSerial() = default;
+// Ends a running thread before this object's members go (the base class would be too late).
+TSerial::~TSerial()
+{
+    Terminate();
+    WaitFor();
+}
 
 void TSerial::Execute()
 {
