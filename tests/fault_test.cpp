@@ -52,20 +52,6 @@ void IdleInEventLoop(std::chrono::milliseconds duration)
     loop.exec();
 }
 
-// How many descriptors of this process have the device open.
-int DescriptorsOn(const std::string& path)
-{
-    int count = 0;
-    for (int fd = 0; fd < 1024; ++fd) {
-        char target[256] = {};
-        const std::string link = "/proc/self/fd/" + std::to_string(fd);
-        const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
-        if (n > 0 && path == std::string(target, size_t(n)))
-            ++count;
-    }
-    return count;
-}
-
 const char* const Com1At9600 = "[Config]\nCom Port=1\nBaud Rate=9600\n";
 
 } // namespace
@@ -100,7 +86,7 @@ TEST(Fault, PeerGoneKeepsTheTerminalIdleAndTakingCommandsUntilAnotherPortOpens)
     TPtyPeer second(t.Devices(), 2);   // holds one descriptor of its own
     t.Form().SerialList->SetItemIndex(1);
     t.Form().SerialListChange(nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return DescriptorsOn(second.SlavePath()) >= 2 && t.Form().Command == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return TTerminal::DescriptorsOn(second.SlavePath()) >= 2 && t.Form().Command == 0; }));
     EXPECT_TRUE(PostKey(t, 'n'));
     std::string received;
     WaitUntil([&] {
@@ -142,7 +128,7 @@ TEST(Fault, StationThatStopsReadingHoldsTheWorkerButNotTheWindowAndLosesNothing)
     t.WriteSettings(Com1At9600);
     t.Start();
     // The peer's descriptor, ours, and the port's; the port's open purges the line, so only then fill it.
-    ASSERT_TRUE(WaitUntil([&] { return DescriptorsOn(t.Peer().SlavePath()) >= 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return TTerminal::DescriptorsOn(t.Peer().SlavePath()) >= 3; }));
 
     std::string expected;
     const std::string block(4096, 'f');

@@ -42,7 +42,7 @@ void TTerminal::Start()
     Application->CreateForm(MainForm);
 }
 
-int TTerminal::OpenDescriptorsOnPeer() const
+int TTerminal::DescriptorsOn(const std::string& path)
 {
     int count = 0;
     if (DIR* dir = opendir("/proc/self/fd")) {
@@ -50,7 +50,7 @@ int TTerminal::OpenDescriptorsOnPeer() const
             char target[256] = {};
             const std::string link = std::string("/proc/self/fd/") + entry->d_name;
             const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
-            if (n > 0 && FPeer->SlavePath() == std::string(target, size_t(n)))
+            if (n > 0 && path == std::string(target, size_t(n)))
                 ++count;
         }
         closedir(dir);

@@ -22,7 +22,9 @@ public:
     // Waits until the worker has the port open (the peer sees a fresh key round trip).
     bool WaitForPortOpen(std::chrono::milliseconds within = std::chrono::seconds(10));
     // How many descriptors of this process have the peer's device open, the peer's own included.
-    int OpenDescriptorsOnPeer() const;
+    int OpenDescriptorsOnPeer() const { return DescriptorsOn(FPeer->SlavePath()); }
+    // How many descriptors of this process have the device at path open.
+    static int DescriptorsOn(const std::string& path);
 
     TMainForm& Form() const { return *MainForm; }
     TSerial& Worker() const { return *MainForm->Serial; }
