@@ -2,10 +2,18 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPlainTextDocumentLayout>
 #include <QPointer>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <algorithm>
 #include "platform/MemoDocument.h"
 
 namespace {
+
+// Received text can arrive in hundreds of small writes a second; painting after each one
+// would cost far more than the writes themselves.
+constexpr int ViewRefreshMs = 20;
 
 struct TypedKey {
     QString Characters;
@@ -50,14 +58,64 @@ TypedKey CharactersOf(const QKeyEvent& Event, bool WantTabs)
     return {text};
 }
 
+// The widget's own layout lays a block out again at once after each change inside it, so a
+// line growing by small writes would be shaped once per write. Here the block is only marked
+// for layout, which happens when it is next measured or painted: lines that scroll past
+// between two paints are laid out once, or not at all.
+class DeferredBlockLayout : public QPlainTextDocumentLayout {
+public:
+    explicit DeferredBlockLayout(QTextDocument* Document)
+        : QPlainTextDocumentLayout(Document), FBlockCount(Document->blockCount())
+    {
+    }
+
+protected:
+    void documentChanged(int From, int CharsRemoved, int CharsAdded) override
+    {
+        QTextDocument* document = this->document();
+        QTextBlock block = document->findBlock(From);
+        const QTextBlock end = document->findBlock(std::max(0, From + CharsRemoved + CharsAdded - 1));
+        if (block.isValid() && block == end && document->blockCount() == FBlockCount) {
+            block.clearLayout();
+            requestUpdate();
+            return;
+        }
+        QPlainTextDocumentLayout::documentChanged(From, CharsRemoved, CharsAdded);
+        FBlockCount = document->blockCount();
+    }
+
+private:
+    int FBlockCount;
+};
+
 } // namespace
 
 TMemoEditor::TMemoEditor(QWidget* Parent) : QPlainTextEdit(Parent)
 {
+    auto* document = new QTextDocument(this);
+    document->setDocumentLayout(new DeferredBlockLayout(document));
+    setDocument(document);
     // A terminal display grows without end; an undo history would keep all of it twice.
     setUndoRedoEnabled(false);
     setTabChangesFocus(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    FViewRefresh.setSingleShot(true);
+    FViewRefresh.setInterval(ViewRefreshMs);
+    connect(&FViewRefresh, &QTimer::timeout, this, [this] { RefreshView(); });
+}
+
+void TMemoEditor::RefreshViewSoon()
+{
+    if (FViewRefresh.isActive())
+        return;
+    setUpdatesEnabled(false);
+    FViewRefresh.start();
+}
+
+void TMemoEditor::RefreshView()
+{
+    setUpdatesEnabled(true);   // repaints the whole view once
+    ensureCursorVisible();
 }
 
 void TMemoEditor::keyPressEvent(QKeyEvent* Event)

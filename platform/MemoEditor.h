@@ -1,5 +1,6 @@
 #pragma once
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <functional>
 #include "platform/UnicodeString.h"
 
@@ -17,6 +18,10 @@ public:
     bool WantReturns = true;
     bool WantTabs = false;
 
+    // For text written from outside (the line list): the view is repainted and scrolled to
+    // the caret at most once per ViewRefreshMs, not after every write.
+    void RefreshViewSoon();
+
 protected:
     void keyPressEvent(QKeyEvent* Event) override;
     void inputMethodEvent(QInputMethodEvent* Event) override;
@@ -31,4 +36,7 @@ private:
     bool TypeCharacters(const QString& Characters, QKeyEvent* ControlCombination);
     void InsertTyped(QChar Key);
     void KeyWithoutText(QKeyEvent* Event);
+    void RefreshView();
+
+    QTimer FViewRefresh;
 };

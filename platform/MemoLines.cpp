@@ -1,7 +1,7 @@
 #include "platform/MemoLines.h"
-#include <QPlainTextEdit>
 #include <QTextDocument>
 #include "platform/MemoDocument.h"
+#include "platform/MemoEditor.h"
 
 namespace {
 
@@ -29,9 +29,20 @@ private:
     bool& FFlag;
 };
 
+// Groups one write's document changes, so that the widget lays out and signals once for
+// them, and the cursors do not measure their column after every inserted run.
+class DocumentEditBlock {
+public:
+    explicit DocumentEditBlock(QTextDocument* Document) : FCursor(Document) { FCursor.beginEditBlock(); }
+    ~DocumentEditBlock() { FCursor.endEditBlock(); }
+
+private:
+    QTextCursor FCursor;
+};
+
 } // namespace
 
-TStrings::TStrings(QPlainTextEdit* Editor) : FEditor(Editor)
+TStrings::TStrings(TMemoEditor* Editor) : FEditor(Editor)
 {
     FChangeConnection = QObject::connect(Editor->document(), &QTextDocument::contentsChange,
                                          [this](int, int, int) {
@@ -145,6 +156,16 @@ void TStrings::Put(int Index, const UnicodeString& S)
     if (!EnsureIndex() || Index < 0 || Index >= LineCount())
         return;
     EditScope scope(FEditing);
+    int caret = 0;
+    {
+        DocumentEditBlock edit(FEditor->document());
+        caret = ReplaceLine(Index, S);
+    }
+    PlaceCaret(caret);
+}
+
+int TStrings::ReplaceLine(int Index, const UnicodeString& S)
+{
     QTextDocument* document = FEditor->document();
     const int lineStart = FLineStarts[size_t(Index)].position();
 
@@ -190,7 +211,7 @@ void TStrings::Put(int Index, const UnicodeString& S)
     FMemo.Length = S.size();
     FMemo.Text = S;
     FMemo.HoldsText = true;
-    PlaceCaret(last.position() + last.length() - 1);
+    return last.position() + last.length() - 1;
 }
 
 void TStrings::Append(const UnicodeString& S)
@@ -198,6 +219,16 @@ void TStrings::Append(const UnicodeString& S)
     if (!EnsureIndex())
         return;
     EditScope scope(FEditing);
+    int caret = 0;
+    {
+        DocumentEditBlock edit(FEditor->document());
+        caret = AppendLine(S);
+    }
+    PlaceCaret(caret);
+}
+
+int TStrings::AppendLine(const UnicodeString& S)
+{
     QTextDocument* document = FEditor->document();
     const int lastLine = LineCount() - 1;
     QTextCursor cursor(document);
@@ -214,12 +245,18 @@ void TStrings::Append(const UnicodeString& S)
         FLineStarts.push_back(cursor.block());
         MemoDocument::AppendToLine(cursor.block(), S);
     }
-    PlaceCaret(document->characterCount() - 1);
+    return document->characterCount() - 1;
 }
 
 void TStrings::PlaceCaret(int Position)
 {
-    QTextCursor caret(FEditor->document());
-    caret.setPosition(Position);
-    FEditor->setTextCursor(caret);
+    // A caret at the end of the written text has moved along with it already; setting it
+    // again would make the widget measure it and scroll to it after every write.
+    const QTextCursor current = FEditor->textCursor();
+    if (current.position() != Position || current.hasSelection()) {
+        QTextCursor caret(FEditor->document());
+        caret.setPosition(Position);
+        FEditor->setTextCursor(caret);
+    }
+    FEditor->RefreshViewSoon();
 }

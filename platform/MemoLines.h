@@ -5,7 +5,7 @@
 #include <vector>
 #include "platform/UnicodeString.h"
 
-class QPlainTextEdit;
+class TMemoEditor;
 
 // The memo's line list. Lines end at line breaks (not at rows on the screen); when the
 // text ends with a line break, the empty line after it is not counted but can be read and
@@ -18,7 +18,7 @@ class QPlainTextEdit;
 // buffer is taken as unchanged there.
 class TStrings {
 public:
-    explicit TStrings(QPlainTextEdit* Editor);
+    explicit TStrings(TMemoEditor* Editor);
     virtual ~TStrings();
     TStrings(const TStrings&) = delete;
     TStrings& operator=(const TStrings&) = delete;
@@ -49,10 +49,13 @@ private:
     UnicodeString ReadLine(int Index, QTextBlock* Last) const;
     void RememberHandedOut(int Index, const UnicodeString& Text) const;
     bool IsHandedOutText(int Index, const UnicodeString& S) const;
+    // The document edits of Put and Append; each returns where the caret goes.
+    int ReplaceLine(int Index, const UnicodeString& S);
+    int AppendLine(const UnicodeString& S);
     void PlaceCaret(int Position);
     void ForeignChange();
 
-    QPointer<QPlainTextEdit> FEditor;
+    QPointer<TMemoEditor> FEditor;
     QMetaObject::Connection FChangeConnection;
     bool FEditing = false;
     mutable bool FIndexValid = false;

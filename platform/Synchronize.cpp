@@ -1,6 +1,8 @@
 #include "platform/Synchronize.h"
 #include <QCoreApplication>
 #include <QThread>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -11,8 +13,12 @@ namespace {
 struct TSyncRequest {
     const std::function<void()>* Method;
     std::exception_ptr Error;
-    bool Done = false;
+    std::atomic<bool> Done = false;
 };
+
+// The main thread usually answers within a fraction of a millisecond; waiting that long on
+// the condition variable would add a sleep and a wake-up of the caller to every call.
+constexpr auto AnswerSpin = std::chrono::microseconds(200);
 
 // Never destroyed: a worker may still wait on it while the process ends.
 struct TSyncQueue {
@@ -43,15 +49,18 @@ void SynchronizeCall(const std::function<void()>& Method)
         return;
     }
     TSyncQueue& q = Queue();
-    TSyncRequest request{&Method, nullptr, false};
+    TSyncRequest request{&Method, nullptr};
     {
         std::lock_guard lock(q.Mutex);
         q.Pending.push_back(&request);
     }
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(app, [] { ServeSynchronizeCalls(); }, Qt::QueuedConnection);
+    const auto spinEnd = std::chrono::steady_clock::now() + AnswerSpin;
+    while (!request.Done.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < spinEnd)
+        QThread::yieldCurrentThread();
     std::unique_lock lock(q.Mutex);
-    q.DoneChanged.wait(lock, [&] { return request.Done; });
+    q.DoneChanged.wait(lock, [&] { return request.Done.load(); });
     if (request.Error)
         std::rethrow_exception(request.Error);
 }
@@ -78,7 +87,7 @@ bool ServeSynchronizeCalls(int MaxCalls)
         {
             std::lock_guard lock(q.Mutex);
             request->Error = error;
-            request->Done = true;
+            request->Done.store(true, std::memory_order_release);
         }
         q.DoneChanged.notify_all();
         ranAny = true;
