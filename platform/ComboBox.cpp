@@ -14,6 +14,9 @@ TComboBox::TComboBox(TComponent* AOwner)
     // The text stays as typed: no completion from the items.
     FCombo->setCompleter(nullptr);
     FCombo->setMaxVisibleItems(8);
+    // Leaving the field would select an item whose text matches and report it as the
+    // operator's pick; only the operator's own picks and edits are changes here.
+    QObject::disconnect(FCombo->lineEdit(), &QLineEdit::editingFinished, FCombo, nullptr);
     QObject::connect(FCombo, &QComboBox::activated, FCombo, [this] { DispatchEvent(this, OnChange); });
     QObject::connect(FCombo->lineEdit(), &QLineEdit::textEdited, FCombo, [this] { DispatchEvent(this, OnChange); });
 }

@@ -146,6 +146,18 @@ TEST_F(FormWithControls, ComboBoxTypingRaisesChangeForEveryEditAndAddsNoItem)
     EXPECT_EQ(PortsWidget()->count(), 20);
 }
 
+TEST_F(FormWithControls, ComboBoxLosingTheFocusRaisesNoChange)
+{
+    ShowForm();
+    ASSERT_EQ(Ports->ItemIndex(), -1);   // its text "Com 1" matches an item that is not selected
+    Ports->SetFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Ports->Focused(); }, 10000));
+    Station->SetFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Station->Focused(); }, 10000));
+    EXPECT_EQ(PortChanges, 0);
+    EXPECT_EQ(Ports->ItemIndex(), -1);
+}
+
 // --- radio group ---
 
 TEST_F(FormWithControls, RadioGroupRaisesClickOnlyWhenTheSelectionChanges)

@@ -184,3 +184,20 @@ TEST(ReceivedText, AMegabyteFromThePortArrivesExactly)
     for (int i = 0; i < int(expected.size()); ++i)
         ASSERT_EQ(lines->Get(i), expected[size_t(i)]) << "line " << i;
 }
+
+TEST(ReceivedText, ViewFollowsTheNewestTextAfterABurst)
+{
+    Window w;
+    std::string burst;
+    for (int i = 0; i < 300; ++i)
+        burst += "line " + std::to_string(i) + "\r";
+    for (std::size_t at = 0; at < burst.size(); at += 127)
+        w.Receive(burst.substr(at, 127));
+    QPlainTextEdit* editor = w.Editor();
+    // Repaints and scrolling may lag a burst by a moment, never for good.
+    EXPECT_TRUE(WaitUntil([&] {
+        return editor->viewport()->updatesEnabled()
+               && editor->viewport()->rect().contains(editor->cursorRect());
+    }));
+    EXPECT_EQ(editor->textCursor().blockNumber(), editor->document()->blockCount() - 1);
+}
