@@ -27,7 +27,9 @@ run_asan() {
 run_tsan() {
   stage "ThreadSanitizer: build-tsan"
   build_tree "$ROOT/build-tsan" -DPELISKO_SANITIZE=thread "${LEAN[@]}"
-  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$SUPP/tsan.supp" \
+  # Qt is not built with ThreadSanitizer: its own locks (futexes) are invisible, so memory
+  # accesses made inside Qt's code are not checked; every access our code makes is.
+  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$SUPP/tsan.supp" \
     ctest --test-dir "$ROOT/build-tsan" --output-on-failure -j "$(nproc)"
 }
 
