@@ -48,8 +48,9 @@ void TMemo::SetScrollBars(TScrollStyle Value)
         return;
     const bool horizontal = Value == ssHorizontal || Value == ssBoth;
     const bool vertical = Value == ssVertical || Value == ssBoth;
-    editor->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    editor->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    // A bar the style names is always there, inactive while there is nothing to scroll.
+    editor->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    editor->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }
 
 void TMemo::SetWordWrap(bool Value)

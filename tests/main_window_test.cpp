@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QAbstractScrollArea>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -106,6 +107,10 @@ TEST(MainWindow, ControlsStandAsDescribed)
     EXPECT_EQ(f.ClearBtn->Caption(), "Clear Window");
     EXPECT_EQ(f.LogBtn->Caption(), "Log on to Station");
     EXPECT_TRUE(f.Display->WordWrap());
+    auto* display = qobject_cast<QAbstractScrollArea*>(f.Display->Widget());
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(display->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(f.Display->Lines()->Count(), 0);
 }
 
