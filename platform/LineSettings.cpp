@@ -38,11 +38,9 @@ void SetModemLine(int fd, int line, bool raised)
 
 BOOL GetCommState(HANDLE hFile, DCB* lpDCB)
 {
-    TPortHandle* port = UsablePort(hFile);
+    TPortHandle* port = UsablePortWith(hFile, lpDCB);
     if (port == nullptr)
         return FALSE;
-    if (lpDCB == nullptr)
-        return Fail(EFAULT);
     termios line;
     DWORD rate = 0;
     if (tcgetattr(port->Fd, &line) != 0 || !ReadLineRate(port->Fd, &rate))
@@ -70,11 +68,9 @@ BOOL GetCommState(HANDLE hFile, DCB* lpDCB)
 
 BOOL SetCommState(HANDLE hFile, DCB* lpDCB)
 {
-    TPortHandle* port = UsablePort(hFile);
+    TPortHandle* port = UsablePortWith(hFile, lpDCB);
     if (port == nullptr)
         return FALSE;
-    if (lpDCB == nullptr)
-        return Fail(EFAULT);
     const DCB& dcb = *lpDCB;
     if (dcb.BaudRate == 0 || !ValidFrame(dcb.ByteSize, dcb.Parity, dcb.StopBits))
         return Fail(EINVAL);

@@ -12,3 +12,5 @@ BOOL Fail(int code);
 
 // The handle when it can refer to an open port; otherwise records EBADF and returns nullptr.
 TPortHandle* UsablePort(HANDLE handle);
+// The same, for a call that fills or reads a record: a missing record records EFAULT.
+TPortHandle* UsablePortWith(HANDLE handle, const void* record);

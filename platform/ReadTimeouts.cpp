@@ -34,22 +34,18 @@ std::optional<Clock::time_point> Earliest(std::optional<Clock::time_point> a, st
 
 BOOL GetCommTimeouts(HANDLE hFile, COMMTIMEOUTS* lpCommTimeouts)
 {
-    TPortHandle* port = UsablePort(hFile);
+    TPortHandle* port = UsablePortWith(hFile, lpCommTimeouts);
     if (port == nullptr)
         return FALSE;
-    if (lpCommTimeouts == nullptr)
-        return Fail(EFAULT);
     *lpCommTimeouts = port->Timeouts;
     return TRUE;
 }
 
 BOOL SetCommTimeouts(HANDLE hFile, COMMTIMEOUTS* lpCommTimeouts)
 {
-    TPortHandle* port = UsablePort(hFile);
+    TPortHandle* port = UsablePortWith(hFile, lpCommTimeouts);
     if (port == nullptr)
         return FALSE;
-    if (lpCommTimeouts == nullptr)
-        return Fail(EFAULT);
     port->Timeouts = *lpCommTimeouts;
     return TRUE;
 }

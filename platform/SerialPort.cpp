@@ -40,6 +40,16 @@ TPortHandle* UsablePort(HANDLE handle)
     return handle;
 }
 
+TPortHandle* UsablePortWith(HANDLE handle, const void* record)
+{
+    TPortHandle* port = UsablePort(handle);
+    if (port != nullptr && record == nullptr) {
+        Fail(EFAULT);
+        return nullptr;
+    }
+    return port;
+}
+
 DWORD GetLastError()
 {
     return LastError;

@@ -20,15 +20,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-UnicodeString DisplayText(TTerminal& t)
-{
-    UnicodeString text;
-    TStrings* lines = t.Form().Display->Lines();
-    for (int i = 0; i <= lines->LastIndex(); ++i)
-        text += lines->Get(i) + (i < lines->LastIndex() ? "|" : "");
-    return text;
-}
-
 // Posts a key as the operator's typing does; true once the worker has taken it.
 bool PostKey(TTerminal& t, char key, std::chrono::milliseconds within = 10s)
 {
@@ -64,7 +55,7 @@ TEST(Fault, PeerGoneKeepsTheTerminalIdleAndTakingCommandsUntilAnotherPortOpens)
     ASSERT_TRUE(t.WaitForPortOpen());
     ASSERT_TRUE(t.Peer().Write("before\rhalf"));
     ASSERT_TRUE(WaitUntil([&] { return t.Form().Display->Lines()->Get(2) == "half"; }));
-    const UnicodeString shown = DisplayText(t);
+    const UnicodeString shown = t.DisplayText();
 
     t.Peer().CloseMaster();
     IdleInEventLoop(300ms);   // the worker meets the hang-up
@@ -80,7 +71,7 @@ TEST(Fault, PeerGoneKeepsTheTerminalIdleAndTakingCommandsUntilAnotherPortOpens)
     EXPECT_TRUE(PostKey(t, 'k'));
     t.Form().LogBtn->Click();
     EXPECT_TRUE(WaitUntil([&] { return t.Form().Command == 0; }));
-    EXPECT_EQ(DisplayText(t), shown);   // nothing shown that no read delivered
+    EXPECT_EQ(t.DisplayText(), shown);   // nothing shown that no read delivered
     EXPECT_TRUE(t.Boxes().empty());
 
     TPtyPeer second(t.Devices(), 2);   // holds one descriptor of its own
@@ -95,7 +86,7 @@ TEST(Fault, PeerGoneKeepsTheTerminalIdleAndTakingCommandsUntilAnotherPortOpens)
     });
     EXPECT_EQ(received, "n");
     ASSERT_TRUE(second.Write("new\r"));
-    ASSERT_TRUE(WaitUntil([&] { return DisplayText(t) == shown + "new|"; }));
+    ASSERT_TRUE(WaitUntil([&] { return t.DisplayText() == shown + "new|"; }));
 }
 
 TEST(Fault, SecondOpenerIsRefusedAsBusyAndTheHolderKeepsWorking)

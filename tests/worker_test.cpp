@@ -17,15 +17,6 @@ void PostAndPark(TTerminal& t, int command)
     t.WorkerParked();
 }
 
-UnicodeString DisplayText(TTerminal& t)
-{
-    UnicodeString text;
-    TStrings* lines = t.Form().Display->Lines();
-    for (int i = 0; i <= lines->Count(); ++i)
-        text += lines->Get(i) + (i < lines->Count() ? "|" : "");
-    return text;
-}
-
 const char* const Com1At1200 = "[Config]\nCom Port=1\nBaud Rate=1200\n";
 
 } // namespace
@@ -92,7 +83,7 @@ TEST(Worker, PortChangeReopensAndDiscardsWhatWasNotRead)
     ASSERT_TRUE(WaitUntil([&] { return t.QueuedOnPort() == 0; }));
     ASSERT_TRUE(t.Peer().Write("kept\r"));
     ASSERT_TRUE(WaitUntil([&] { return t.Form().Display->Lines()->Get(2) == "kept"; }));
-    EXPECT_EQ(DisplayText(t), "|first|kept|");
+    EXPECT_EQ(t.DisplayText(), "|first|kept|");
 }
 
 struct FailedOpenCase {

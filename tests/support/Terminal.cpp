@@ -106,3 +106,12 @@ bool TTerminal::ServeOneCall(std::chrono::milliseconds within)
 {
     return PollUntil([] { return ServeSynchronizeCalls(1); }, within);
 }
+
+UnicodeString TTerminal::DisplayText() const
+{
+    UnicodeString text;
+    TStrings* lines = MainForm->Display->Lines();
+    for (int i = 0; i <= lines->LastIndex(); ++i)
+        text += lines->Get(i) + (i < lines->LastIndex() ? "|" : "");
+    return text;
+}

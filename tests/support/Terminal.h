@@ -32,6 +32,8 @@ public:
     TDeviceDirectory& Devices() { return FDevices; }
     const std::vector<SeenBox>& Boxes() const { return FBoxes.Boxes(); }
 
+    // The display's lines, the empty last one included, joined with "|".
+    UnicodeString DisplayText() const;
     // Bytes waiting in the port's input queue, seen from a descriptor of our own.
     int QueuedOnPort() const;
     // Waits, serving nothing, until the worker waits for a synchronous call.
