@@ -26,6 +26,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include "bench/ChildCases.h"
 #include "tests/support/Terminal.h"
 
 namespace {
@@ -37,7 +38,6 @@ constexpr int LineLength = 80;   // the carriage return included
 constexpr std::size_t LinedTotal = 4u << 20;
 constexpr std::size_t UnbrokenLengths[] = {256u << 10, 512u << 10, 1u << 20};
 constexpr auto CaseDeadline = 600s;
-const char* const SecondsTag = "seconds ";   // the line a child hands its time to the parent with
 
 char Printable(std::size_t n)
 {
@@ -169,54 +169,19 @@ int RunCase(int argc, char** argv)
     return 2;
 }
 
-// Runs this program again for one case, passes its output on, and returns the seconds it
-// measured (negative when it measured nothing).
-double RunInChild(const std::string& self, const std::string& arguments)
-{
-    std::fflush(stdout);
-    const std::string command = "'" + self + "' " + arguments;
-    FILE* child = popen(command.c_str(), "r");
-    if (!child) {
-        std::printf("  cannot run %s: %s\n", command.c_str(), std::strerror(errno));
-        return -1;
-    }
-    double seconds = -1;
-    char line[512];
-    while (std::fgets(line, sizeof line, child)) {
-        if (std::strncmp(line, SecondsTag, std::strlen(SecondsTag)) == 0)
-            seconds = std::strtod(line + std::strlen(SecondsTag), nullptr);
-        else
-            std::fputs(line, stdout);
-    }
-    if (pclose(child) != 0)
-        std::printf("  (case %s failed)\n", arguments.c_str());
-    return seconds;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc > 1) {
-        QApplication app(argc, argv);
-        const int result = RunCase(argc, argv);
-        std::fflush(stdout);
-        return result;
-    }
-    char self[4096] = {};
-    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) {
-        std::printf("cannot find this program's own file: %s\n", std::strerror(errno));
-        return 1;
-    }
-    std::printf("Received text through the worker into the display (MB = 10^6 bytes; target for lines: at least 1 MB/s):\n");
-    RunInChild(self, "lined");
-    RunInChild(self, "lined hidden");
-    double seconds[std::size(UnbrokenLengths)] = {};
-    for (std::size_t i = std::size(UnbrokenLengths); i-- > 0;)
-        seconds[i] = RunInChild(self, "unbroken " + std::to_string(UnbrokenLengths[i]));
-    if (seconds[0] > 0 && seconds[2] > 0)
-        std::printf("Unbroken line, 1 MiB / 256 KiB: %.2f (linear: 4)\n", seconds[2] / seconds[0]);
-    return 0;
+    return RunBenchmark(argc, argv, RunCase, [](const std::string& self) {
+        std::printf("Received text through the worker into the display (MB = 10^6 bytes; target for lines: at least 1 MB/s):\n");
+        RunInChild(self, "lined");
+        RunInChild(self, "lined hidden");
+        double seconds[std::size(UnbrokenLengths)] = {};
+        for (std::size_t i = std::size(UnbrokenLengths); i-- > 0;)
+            seconds[i] = RunInChild(self, "unbroken " + std::to_string(UnbrokenLengths[i]));
+        if (seconds[0] > 0 && seconds[2] > 0)
+            std::printf("Unbroken line, 1 MiB / 256 KiB: %.2f (linear: 4)\n", seconds[2] / seconds[0]);
+        return 0;
+    });
 }

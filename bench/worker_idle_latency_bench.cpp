@@ -38,6 +38,7 @@
 #include <vector>
 #include "platform/Application.h"
 #include "serial/TSerial.h"
+#include "bench/ChildCases.h"
 #include "tests/support/ModalBoxCloser.h"
 #include "tests/support/PtyPeer.h"
 #include "tests/support/WaitFor.h"
@@ -265,40 +266,17 @@ int RunCase(const std::string& name)
     return 0;
 }
 
-// Runs this program again with the case's name and waits for it; its output goes straight through.
-void RunInChild(const char* self, const char* name)
-{
-    std::fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) {
-        execl(self, self, name, static_cast<char*>(nullptr));
-        std::_Exit(127);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        std::printf("  (case %s failed)\n", name);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc > 1) {
-        QApplication app(argc, argv);
-        const int result = RunCase(argv[1]);
-        std::fflush(stdout);
-        return result;
-    }
-    char self[4096] = {};
-    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) {
-        std::printf("cannot find this program's own file: %s\n", std::strerror(errno));
-        return 1;
-    }
-    std::printf("CPU time while idle for %lld s (target with a port: at most 0.5 %%):\n",
-                static_cast<long long>(IdleSpan.count()));
-    RunInChild(self, "noport");
-    RunInChild(self, "port");
-    return 0;
+    return RunBenchmark(
+        argc, argv, [](int, char** args) { return RunCase(args[1]); },
+        [](const std::string& self) {
+            std::printf("CPU time while idle for %lld s (target with a port: at most 0.5 %%):\n",
+                        static_cast<long long>(IdleSpan.count()));
+            RunInChild(self, "noport");
+            RunInChild(self, "port");
+            return 0;
+        });
 }
