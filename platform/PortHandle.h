@@ -5,6 +5,7 @@
 struct TPortHandle {
     int Fd;
     COMMTIMEOUTS Timeouts;
+    bool SetExclusive;   // we set the terminal's exclusive flag and clear it on close
 };
 
 // Records code for this thread's GetLastError and returns FALSE, so a failing call can end with `return Fail(e);`.

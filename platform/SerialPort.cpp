@@ -15,12 +15,34 @@ namespace {
 
 thread_local DWORD LastError = 0;
 
-// Closes fd without disturbing the errno that explains why it is being closed.
-HANDLE CloseAndFail(int fd, int code)
+// The exclusive flag belongs to the terminal, not to our descriptor: left set, it outlives
+// our close while anyone else keeps the device open, and refuses every later open but root's.
+// Only the flag that we set is cleared; one that another holder set stays theirs.
+int CloseReleasingExclusive(int fd, bool setExclusive)
 {
-    ::close(fd);
+    if (setExclusive)
+        ioctl(fd, TIOCNXCL);
+    return ::close(fd);
+}
+
+// Closes fd without disturbing the errno that explains why it is being closed.
+HANDLE CloseAndFail(int fd, int code, bool setExclusive = false)
+{
+    CloseReleasingExclusive(fd, setExclusive);
     Fail(code);
     return INVALID_HANDLE_VALUE;
+}
+
+// Sets the terminal's exclusive flag; true in setExclusive when it was not set before.
+bool MakeExclusive(int fd, bool& setExclusive)
+{
+    int already = 0;
+    if (ioctl(fd, TIOCGEXCL, &already) != 0)
+        already = 0;
+    if (ioctl(fd, TIOCEXCL) != 0)
+        return false;
+    setExclusive = already == 0;
+    return true;
 }
 
 } // namespace
@@ -74,15 +96,16 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD, DWORD, void*, DWORD, DWORD, HANDLE
     // TIOCEXCL does not stop root; the lock does, for every opener that goes through here.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0)
         return CloseAndFail(fd, errno == EWOULDBLOCK ? EBUSY : errno);
-    if (ioctl(fd, TIOCEXCL) != 0)
+    bool setExclusive = false;
+    if (!MakeExclusive(fd, setExclusive))
         return CloseAndFail(fd, errno);
     MakeRaw(line);
     if (tcsetattr(fd, TCSANOW, &line) != 0)
-        return CloseAndFail(fd, errno);
+        return CloseAndFail(fd, errno, setExclusive);
     const int flags = fcntl(fd, F_GETFL);
     if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return CloseAndFail(fd, errno);
-    return new TPortHandle{fd, COMMTIMEOUTS{}};
+        return CloseAndFail(fd, errno, setExclusive);
+    return new TPortHandle{fd, COMMTIMEOUTS{}, setExclusive};
 }
 
 BOOL CloseHandle(HANDLE hObject)
@@ -90,7 +113,7 @@ BOOL CloseHandle(HANDLE hObject)
     TPortHandle* port = UsablePort(hObject);
     if (port == nullptr)
         return FALSE;
-    const int result = ::close(port->Fd);
+    const int result = CloseReleasingExclusive(port->Fd, port->SetExclusive);
     const int code = errno;
     delete port;
     // The descriptor is released even when close reports an error (EINTR/EIO): never close it twice.

@@ -10,6 +10,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/ioctl.h>
 #include <thread>
 
 namespace {
@@ -83,6 +84,36 @@ TEST(PortOpen, SecondOpenerIsBusyWhileTheFirstKeepsWorking)
     HANDLE again = Open(PortName(2));
     EXPECT_NE(again, INVALID_HANDLE_VALUE) << "closing must release the device";
     CloseHandle(again);
+}
+
+// The flag belongs to the terminal: left set after our close, it refuses the next open by a
+// normal user for as long as the peer keeps the device open (root is let through regardless).
+TEST(PortOpen, ClosingClearsOnlyTheExclusiveFlagThatTheOpenSet)
+{
+    TDeviceDirectory devices;
+    TPtyPeer peer(devices, 3);
+    const auto exclusive = [&] {
+        int flag = -1;
+        EXPECT_EQ(ioctl(peer.SlaveFd(), TIOCGEXCL, &flag), 0);
+        return flag != 0;
+    };
+    for (int round = 0; round < 2; ++round) {
+        HANDLE port = Open(PortName(3));
+        ASSERT_NE(port, INVALID_HANDLE_VALUE) << "round " << round << ", error " << GetLastError();
+        EXPECT_TRUE(exclusive());
+        ExpectCarries(port, peer);
+        EXPECT_TRUE(CloseHandle(port));
+        EXPECT_FALSE(exclusive()) << "round " << round;
+    }
+
+    // Another holder's flag stays theirs, whether the open is refused (a normal user) or let through (root).
+    ASSERT_EQ(ioctl(peer.SlaveFd(), TIOCEXCL), 0);
+    if (HANDLE port = Open(PortName(3)); port != INVALID_HANDLE_VALUE)
+        CloseHandle(port);
+    else
+        EXPECT_EQ(GetLastError(), DWORD(EBUSY));
+    EXPECT_TRUE(exclusive());
+    ioctl(peer.SlaveFd(), TIOCNXCL);
 }
 
 TEST(PortOpen, PathThatIsNoTerminalFails)

@@ -43,6 +43,9 @@ public:
 
     const std::string& SlavePath() const; // /dev/pts/N
     int MasterFd() const;                 // -1 after CloseMaster
+    // The peer's own descriptor of the port's device (-1 after CloseMaster), for looking at the
+    // device without opening it again: a normal user cannot while the port holds it exclusively.
+    int SlaveFd() const { return FSlave; }
 
     bool Write(std::string_view bytes, Duration within = Duration(5000)); // all bytes, or false when time ran out
     std::string ReadExactly(std::size_t count, Duration within);         // stops at count or when time runs out

@@ -88,12 +88,9 @@ std::string TTerminal::PeerReceives(std::size_t count, std::chrono::milliseconds
 
 int TTerminal::QueuedOnPort() const
 {
-    const int fd = ::open(FPeer->SlavePath().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
     int queued = -1;
-    if (fd >= 0) {
-        ::ioctl(fd, FIONREAD, &queued);
-        ::close(fd);
-    }
+    if (::ioctl(FPeer->SlaveFd(), FIONREAD, &queued) != 0)
+        return -1;
     return queued;
 }
 

@@ -34,7 +34,7 @@ public:
 
     // The display's lines, the empty last one included, joined with "|".
     UnicodeString DisplayText() const;
-    // Bytes waiting in the port's input queue, seen from a descriptor of our own.
+    // Bytes waiting in the port's input queue, as the peer sees them.
     int QueuedOnPort() const;
     // Waits, serving nothing, until the worker waits for a synchronous call.
     bool WorkerParked(std::chrono::milliseconds within = std::chrono::seconds(10)) const;
