@@ -15,6 +15,11 @@
 // series: each key posted as soon as the previous one arrived, and each posted 2 ms later,
 // when the worker is back in its idle wait.
 //
+// Start-up: from starting a fresh process of this program until its window is shown and
+// the worker has the port open, median over a few runs. The parent passes the time of the
+// start (the steady clock is the same for every process here); the child builds the
+// window with the test terminal, as the program's entry does, and reports when both hold.
+//
 // Every case runs in a fresh child process: one window and one worker per process.
 #include <QApplication>
 #include <QDir>
@@ -27,6 +32,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <poll.h>
@@ -41,6 +47,7 @@
 #include "bench/ChildCases.h"
 #include "tests/support/ModalBoxCloser.h"
 #include "tests/support/PtyPeer.h"
+#include "tests/support/Terminal.h"
 #include "tests/support/WaitFor.h"
 #include "window/Unit1.h"
 
@@ -51,6 +58,7 @@ using namespace std::chrono_literals;
 
 constexpr auto IdleSpan = 5s;
 constexpr int KeyCount = 2000;
+constexpr int StartUpRuns = 5;
 const char* const PortSettings = "[Config]\nCom Port=1\n";
 const char* const NoPortSettings = "[Config]\nCom Port=0\n";
 
@@ -238,8 +246,43 @@ void PrintKeyLatency(TProgramOnPty& t, const char* what, std::chrono::millisecon
                 at(0.5), at(0.99), latency.front(), latency.back(), latency.size());
 }
 
-int RunCase(const std::string& name)
+// Reports the time since launch, in steady-clock nanoseconds, once the window is shown and
+// the worker has its port open.
+int RunStartUp(long long launch)
 {
+    TTerminal t;
+    t.WriteSettings(PortSettings);
+    t.Start();
+    if (!WaitUntil([&] { return t.Form().Visible() && t.OpenDescriptorsOnPeer() >= 2; }, 20s)) {
+        std::printf("  start-up: the window was not shown with the port open within 20 s\n");
+        return 1;
+    }
+    const Clock::duration since = Clock::now().time_since_epoch() - std::chrono::nanoseconds(launch);
+    std::printf("%s%.6f\n", SecondsTag, std::chrono::duration<double>(since).count());
+    return 0;
+}
+
+void PrintStartUp(const std::string& self)
+{
+    std::vector<double> seconds;
+    for (int run = 0; run < StartUpRuns; ++run) {
+        const auto launch = std::chrono::nanoseconds(Clock::now().time_since_epoch()).count();
+        const double s = RunInChild(self, "startup " + std::to_string(launch));
+        if (s > 0)
+            seconds.push_back(s);
+    }
+    if (seconds.empty())
+        return;
+    std::sort(seconds.begin(), seconds.end());
+    std::printf("  start to window shown with the port open: median %.1f ms, min %.1f ms, max %.1f ms (%zu runs)\n",
+                1e3 * seconds[seconds.size() / 2], 1e3 * seconds.front(), 1e3 * seconds.back(), seconds.size());
+}
+
+int RunCase(int argc, char** argv)
+{
+    const std::string name = argv[1];
+    if (name == "startup" && argc > 2)
+        return RunStartUp(std::atoll(argv[2]));
     if (name == "noport") {
         TProgramOnPty program(NoPortSettings);
         {
@@ -271,12 +314,14 @@ int RunCase(const std::string& name)
 int main(int argc, char** argv)
 {
     return RunBenchmark(
-        argc, argv, [](int, char** args) { return RunCase(args[1]); },
+        argc, argv, RunCase,
         [](const std::string& self) {
             std::printf("CPU time while idle for %lld s (target with a port: at most 0.5 %%):\n",
                         static_cast<long long>(IdleSpan.count()));
             RunInChild(self, "noport");
             RunInChild(self, "port");
+            std::printf("Start-up, a fresh process until its window is shown and the worker has the port open:\n");
+            PrintStartUp(self);
             return 0;
         });
 }
