@@ -18,9 +18,12 @@ ensure_packages() {
   fi
 }
 
+# Configures the tree on first use (further arguments are CMake settings), then builds it. Ninja shows its
+# progress, and a failed step's compiler output; a failure ends the calling script with a non-zero status.
 build_tree() {
   local dir=$1; shift
   if [ ! -f "$dir/build.ninja" ]; then
+    echo "Configuring $dir (the first build takes a few minutes)"
     cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   fi
   cmake --build "$dir" -j "$(nproc)"
