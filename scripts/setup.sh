@@ -55,11 +55,16 @@ ensure_packages() {
 
 # Configures the tree on first use (further arguments are CMake settings), then builds it. Ninja shows its
 # progress, and a failed step's compiler output; a failure ends the calling script with a non-zero status.
+# PELISKO_WERROR=ON (CI sets it) makes every compiler warning an error; the tree keeps that setting.
 build_tree() {
   local dir=$1; shift
+  local werror=()
+  [ -z "${PELISKO_WERROR:-}" ] || werror=("-DCMAKE_COMPILE_WARNING_AS_ERROR=$PELISKO_WERROR")
   if [ ! -f "$dir/build.ninja" ]; then
     echo "Configuring $dir (the first build takes a few minutes)"
-    cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" "${werror[@]}" >/dev/null
+  elif ((${#werror[@]})); then
+    cmake -S "$ROOT" -B "$dir" "${werror[@]}" >/dev/null
   fi
   cmake --build "$dir" -j "$(nproc)"
 }

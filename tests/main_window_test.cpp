@@ -59,8 +59,9 @@ TEST(MainWindow, ControlsStandAsDescribed)
             EXPECT_EQ(control->Width(), row.width);
             EXPECT_EQ(control->Height(), row.height);
         }
-        if (auto* win = dynamic_cast<TWinControl*>(control))
+        if (auto* win = dynamic_cast<TWinControl*>(control)) {
             EXPECT_EQ(win->TabOrder(), row.tabOrder);
+        }
         if (!control->ParentFont() || row.fontHeight == -13) {
             EXPECT_EQ(control->Font()->Height(), row.fontHeight);
             EXPECT_EQ(control->Font()->Bold(), row.bold);
