@@ -23,7 +23,6 @@ class TFont {
 public:
     explicit TFont(std::function<void(const TFont&)> Apply = {});
 
-    UnicodeString Name() const { return FName; }
     void SetName(const UnicodeString& Value);
     // Negative: the height of the characters in pixels; positive: of the whole cell.
     int Height() const { return FHeight; }
@@ -32,9 +31,8 @@ public:
     void SetStyle(std::initializer_list<TFontStyle> Styles);
     TColor Color() const { return FColor; }
     void SetColor(TColor Value);
-    int Charset() const { return FCharset; }
-    void SetCharset(int Value) { FCharset = Value; }
-    void Assign(const TFont& Source);
+    // Qt picks the glyphs for each character itself: the character set changes nothing here.
+    void SetCharset(int) {}
 
     QFont ToQFont() const;
 
@@ -46,5 +44,4 @@ private:
     int FHeight = -11;
     bool FBold = false;
     TColor FColor = clWindowText;
-    int FCharset = DEFAULT_CHARSET;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QAbstractScrollArea>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -62,16 +63,15 @@ TEST(MainWindow, ControlsStandAsDescribed)
         if (auto* win = dynamic_cast<TWinControl*>(control)) {
             EXPECT_EQ(win->TabOrder(), row.tabOrder);
         }
-        if (!control->ParentFont() || row.fontHeight == -13) {
-            EXPECT_EQ(control->Font()->Height(), row.fontHeight);
-            EXPECT_EQ(control->Font()->Bold(), row.bold);
-        }
+        EXPECT_EQ(control->Font()->Height(), row.fontHeight);
+        EXPECT_EQ(control->Font()->Bold(), row.bold);
     }
-    // The fields hold the controls of the same names, of their classes.
-    EXPECT_EQ(f.Label1, dynamic_cast<TLabel*>(f.FindComponent("Label1")));
-    EXPECT_EQ(f.StaUD, dynamic_cast<TUpDown*>(f.FindComponent("StaUD")));
-    EXPECT_EQ(f.Display, dynamic_cast<TMemo*>(f.FindComponent("Display")));
-    EXPECT_EQ(f.BaudRadio, dynamic_cast<TRadioGroup*>(f.FindComponent("BaudRadio")));
+    // Each field holds the control of its name: the rows' order is the fields' order.
+    const TComponent* const fields[] = {f.Label1, f.Label2, f.Label4, f.SerialList, f.StaTxt, f.StaUD,
+                                        f.BaudRadio, f.ExitBtn, f.ClearBtn, f.LogBtn, f.Display};
+    static_assert(std::size(fields) == std::size(Rows));
+    for (int i = 0; i < int(std::size(Rows)); ++i)
+        EXPECT_EQ(f.Components(i), fields[i]) << Rows[i].name;
 
     EXPECT_EQ(f.Caption(), "Halverine Pelisko Version 3.02");
     EXPECT_EQ(f.ClientWidth(), 600);
@@ -101,7 +101,7 @@ TEST(MainWindow, ControlsStandAsDescribed)
               (std::vector<UnicodeString>{"Com 1", "Com 2", "Com 3", "Com 4", "Com 5", "Com 6", "Com 7",
                                           "Com 8", "Com9", "Com10", "Com11", "Com12", "Com13", "Com14",
                                           "Com15", "Com16", "Com17", "Com18", "Com19", "Com20"}));
-    EXPECT_EQ(f.SerialList->DropDownCount(), 8);
+    EXPECT_EQ(qobject_cast<QComboBox*>(f.SerialList->Widget())->maxVisibleItems(), 8);
     EXPECT_EQ(f.ExitBtn->Caption(), "Exit");
     EXPECT_TRUE(f.ExitBtn->Cancel());
     EXPECT_FALSE(f.ClearBtn->Cancel());
