@@ -115,26 +115,54 @@ TEST(MainWindow, ControlsStandAsDescribed)
     EXPECT_EQ(f.Display->Lines()->Count(), 0);
 }
 
-TEST(MainWindow, DescriptionAloneSelects2400AndNoPortAndBindsEveryHandler)
+TEST(MainWindow, DescriptionAloneSelects2400AndNoPort)
 {
     auto* form = new TMainForm(nullptr);
     LoadFormResource(*form);
     EXPECT_EQ(form->BaudRadio->ItemIndex(), 1);
     EXPECT_EQ(form->SerialList->ItemIndex(), -1);
     EXPECT_EQ(form->SerialList->Text(), "Com 1");
-    EXPECT_TRUE(form->OnCreate);
-    EXPECT_TRUE(form->SerialList->OnChange);
-    EXPECT_TRUE(form->StaTxt->OnChange);
-    EXPECT_TRUE(form->BaudRadio->OnClick);
-    EXPECT_TRUE(form->ExitBtn->OnClick);
-    EXPECT_TRUE(form->ClearBtn->OnClick);
-    EXPECT_TRUE(form->LogBtn->OnClick);
-    EXPECT_TRUE(form->Display->OnKeyPress);
     // No field of the form's own is set by its construction or its description.
     EXPECT_EQ(form->Serial, nullptr);
     EXPECT_EQ(form->StaNum, 0);
     EXPECT_EQ(form->Baud, 0);
     delete form;
+}
+
+// Each event runs its own handler, seen by a mark that no other handler leaves. OnCreate's marks are the
+// start-up settings' (tests/startup_settings_test.cpp).
+TEST(MainWindow, EachEventRunsItsOwnHandler)
+{
+    TTerminal t;
+    t.Start();
+    TMainForm& f = t.Form();
+    ASSERT_TRUE(WaitUntil([&] { return f.Visible(); }));
+    // Nothing here lets the main thread serve the worker, so each post stays in the mailbox to be seen.
+    const std::uint8_t line[] = {'a', 'b', '\r'};
+    f.DisplayRx(line, int(sizeof line));
+    ASSERT_GT(f.LineNo, 0);
+    f.ClearBtn->Click();
+    EXPECT_EQ(f.Display->Lines()->Count(), 0);
+    EXPECT_EQ(f.LineNo, 0);
+
+    f.StaTxt->SetText("7");
+    EXPECT_EQ(f.StaNum, 7);
+    EXPECT_EQ(f.Command, 0);
+    f.LogBtn->Click();
+    EXPECT_EQ(f.Command, 2);
+    f.BaudRadio->SetItemIndex(0);
+    EXPECT_EQ(f.Command, 3);
+    EXPECT_EQ(f.Baud, 1200);
+    f.SerialList->OnChange(f.SerialList);
+    EXPECT_EQ(f.Command, 4);
+    WideChar key = u'k';
+    f.Display->OnKeyPress(f.Display, key);
+    EXPECT_EQ(f.Command, 1);
+    EXPECT_EQ(f.KeyChar, 'k');
+
+    f.ExitBtn->Click();
+    EXPECT_TRUE(t.Worker().Terminated());
+    EXPECT_FALSE(f.Visible());
 }
 
 TEST(MainWindow, ResizingMovesNoControl)
