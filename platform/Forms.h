@@ -5,7 +5,7 @@
 class TApplication;
 class TButton;
 
-enum TPosition { poDesigned, poDesktopCenter, poScreenCenter };
+enum TPosition { poDesigned, poDesktopCenter };
 
 // A top-level window; its size is the client area. It owns its controls, which stand on it.
 class TForm : public TWinControl {

@@ -8,14 +8,13 @@
 // Colours as 32-bit values: a plain RGB value in the low three bytes (red lowest), or a
 // system colour with 0xFF in the top byte and the colour's index in the low byte.
 using TColor = std::int32_t;
-constexpr TColor clBlack = 0x000000;
 constexpr TColor clRed = 0x0000FF;
 constexpr TColor clWindowText = TColor(0xFF000008u);
 constexpr TColor clBtnFace = TColor(0xFF00000Fu);
 
 QColor ColorToQColor(TColor Color);
 
-enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+enum TFontStyle { fsBold };
 constexpr int DEFAULT_CHARSET = 1;
 
 // A control's font. Every change is applied to the control at once.
