@@ -16,14 +16,6 @@ TComponent::~TComponent()
     }
 }
 
-TComponent* TComponent::FindComponent(const UnicodeString& AName) const
-{
-    for (TComponent* c : FComponents)
-        if (c->Name().compare(AName, Qt::CaseInsensitive) == 0)
-            return c;
-    return nullptr;
-}
-
 void TComponent::DestroyComponents()
 {
     while (!FComponents.empty()) {

@@ -24,7 +24,6 @@ public:
     void SetName(const UnicodeString& Value) { FName = Value; }
     int ComponentCount() const { return int(FComponents.size()); }
     TComponent* Components(int Index) const { return FComponents.at(size_t(Index)); }
-    TComponent* FindComponent(const UnicodeString& AName) const;
     // Frees every owned component, newest first.
     void DestroyComponents();
 

@@ -40,14 +40,6 @@ void TComboBox::SetText(const UnicodeString& Value)
         FCombo->setEditText(Value);
 }
 
-int TComboBox::DropDownCount() const { return Widget() ? FCombo->maxVisibleItems() : 0; }
-
-void TComboBox::SetDropDownCount(int Value)
-{
-    if (Widget() && Value > 0)
-        FCombo->setMaxVisibleItems(Value);
-}
-
 void TComboBox::AddItem(const UnicodeString& Item)
 {
     if (!Widget())

@@ -18,8 +18,6 @@ public:
     void SetItemIndex(int Value);
     UnicodeString Text() const;
     void SetText(const UnicodeString& Value);
-    int DropDownCount() const;
-    void SetDropDownCount(int Value);
 
     // Raised when the operator picks an item and at every change the operator makes to
     // the text; never by the program's writes.

@@ -32,7 +32,6 @@ void TControl::SetVisible(bool Value)
 
 void TControl::FontChanged(const TFont& Font)
 {
-    FParentFont = false;
     if (!FWidget)
         return;
     FWidget->setFont(Font.ToQFont());
@@ -44,7 +43,6 @@ void TControl::FontChanged(const TFont& Font)
 
 void TWinControl::SetTabStop(bool Value)
 {
-    FTabStop = Value;
     if (FocusWidget())
         FocusWidget()->setFocusPolicy(Value ? Qt::StrongFocus : Qt::NoFocus);
 }

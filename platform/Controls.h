@@ -26,8 +26,6 @@ public:
     virtual void SetVisible(bool Value);
 
     TFont* Font() { return &FFont; }
-    bool ParentFont() const { return FParentFont; }
-    void SetParentFont(bool Value) { FParentFont = Value; }
 
 protected:
     virtual void FontChanged(const TFont& Font);
@@ -36,7 +34,6 @@ private:
     QPointer<QWidget> FWidget;
     TFont FFont;
     bool FVisible = true;
-    bool FParentFont = true;
 };
 
 // A control that can hold the input focus.
@@ -46,7 +43,6 @@ public:
 
     int TabOrder() const { return FTabOrder; }
     void SetTabOrder(int Value) { FTabOrder = Value; }
-    bool TabStop() const { return FTabStop; }
     void SetTabStop(bool Value);
 
     bool CanFocus() const;
@@ -61,5 +57,4 @@ protected:
 
 private:
     int FTabOrder = -1;
-    bool FTabStop = true;
 };

@@ -5,7 +5,7 @@
 class TApplication;
 class TButton;
 
-enum TPosition { poDesigned, poDesktopCenter, poScreenCenter };
+enum TPosition { poDesigned, poDesktopCenter };
 
 // A top-level window; its size is the client area. It owns its controls, which stand on it.
 class TForm : public TWinControl {
@@ -25,15 +25,12 @@ public:
     TPosition Position() const { return FPosition; }
     void SetPosition(TPosition Value);
     void SetColor(TColor Value);
-    bool KeyPreview() const { return FKeyPreview; }
-    void SetKeyPreview(bool Value) { FKeyPreview = Value; }
     void SetIcon(const QIcon& Icon);
 
     // True while the window is on screen. While the application creates the form, a
     // request to show it is held back until OnCreate has run.
     bool Visible() const;
     void SetVisible(bool Value) override;
-    void Show() { SetVisible(true); }
     // Hides the window; closing the application's main form ends the application's loop.
     void Close();
 
@@ -57,7 +54,6 @@ private:
     TPosition FPosition = poDesigned;
     int FDesignLeft = 0;
     int FDesignTop = 0;
-    bool FKeyPreview = false;
     bool FLoading = false;
     bool FCreating = false;
     bool FShowWhenCreated = false;

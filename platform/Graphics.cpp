@@ -31,16 +31,6 @@ void TFont::SetStyle(std::initializer_list<TFontStyle> Styles)
     Changed();
 }
 
-void TFont::Assign(const TFont& Source)
-{
-    FName = Source.FName;
-    FHeight = Source.FHeight;
-    FBold = Source.FBold;
-    FColor = Source.FColor;
-    FCharset = Source.FCharset;
-    Changed();
-}
-
 QFont TFont::ToQFont() const
 {
     // The classic dialog font is seldom installed; prefer the narrow sans fonts whose

@@ -8,14 +8,13 @@
 // Colours as 32-bit values: a plain RGB value in the low three bytes (red lowest), or a
 // system colour with 0xFF in the top byte and the colour's index in the low byte.
 using TColor = std::int32_t;
-constexpr TColor clBlack = 0x000000;
 constexpr TColor clRed = 0x0000FF;
 constexpr TColor clWindowText = TColor(0xFF000008u);
 constexpr TColor clBtnFace = TColor(0xFF00000Fu);
 
 QColor ColorToQColor(TColor Color);
 
-enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+enum TFontStyle { fsBold };
 constexpr int DEFAULT_CHARSET = 1;
 
 // A control's font. Every change is applied to the control at once.
@@ -23,7 +22,6 @@ class TFont {
 public:
     explicit TFont(std::function<void(const TFont&)> Apply = {});
 
-    UnicodeString Name() const { return FName; }
     void SetName(const UnicodeString& Value);
     // Negative: the height of the characters in pixels; positive: of the whole cell.
     int Height() const { return FHeight; }
@@ -32,9 +30,8 @@ public:
     void SetStyle(std::initializer_list<TFontStyle> Styles);
     TColor Color() const { return FColor; }
     void SetColor(TColor Value);
-    int Charset() const { return FCharset; }
-    void SetCharset(int Value) { FCharset = Value; }
-    void Assign(const TFont& Source);
+    // Qt picks the glyphs for each character itself: the character set changes nothing here.
+    void SetCharset(int) {}
 
     QFont ToQFont() const;
 
@@ -46,5 +43,4 @@ private:
     int FHeight = -11;
     bool FBold = false;
     TColor FColor = clWindowText;
-    int FCharset = DEFAULT_CHARSET;
 };

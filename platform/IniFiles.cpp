@@ -16,8 +16,3 @@ int TIniFile::ReadInteger(const UnicodeString& Section, const UnicodeString& Ide
 {
     return StrToIntDef(ReadString(Section, Ident, UnicodeString()), Default);
 }
-
-UnicodeString TIniFile::FileName() const
-{
-    return FFileName;
-}

@@ -5,7 +5,7 @@
 // Read-only access to a settings file through the profile-file reader. Nothing is ever written.
 class TIniFile : public TObject {
 public:
-    // Only records the path (Windows style, "\" separates directories); a missing file is no error.
+    // Only records the path; a missing file is no error.
     explicit TIniFile(const UnicodeString& FileName);
     ~TIniFile() override;
 
@@ -13,7 +13,6 @@ public:
                              const UnicodeString& Default) const;
     // The key's text (the empty text when there is none) converted with StrToIntDef.
     int ReadInteger(const UnicodeString& Section, const UnicodeString& Ident, int Default) const;
-    UnicodeString FileName() const;
 
 private:
     UnicodeString FFileName;

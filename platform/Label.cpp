@@ -32,12 +32,6 @@ void TLabel::SetCaption(const UnicodeString& Value)
     AdjustSize();
 }
 
-void TLabel::SetAutoSize(bool Value)
-{
-    FAutoSize = Value;
-    AdjustSize();
-}
-
 void TLabel::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
     TControl::SetBounds(ALeft, ATop, AWidth, AHeight);
@@ -57,7 +51,6 @@ void TLabel::AdjustSize()
 {
     if (!Widget())
         return;
-    if (FAutoSize)
-        FLabel->resize(FLabel->sizeHint());
+    FLabel->resize(FLabel->sizeHint());
     BoundsChanged();
 }

@@ -3,8 +3,7 @@
 
 class QLabel;
 
-// A line of text. With AutoSize (the default) it takes the size of its caption in its
-// font and keeps its Left and Top.
+// A line of text. It takes the size of its caption in its font and keeps its Left and Top.
 class TLabel : public TControl {
 public:
     explicit TLabel(TComponent* AOwner);
@@ -14,8 +13,6 @@ public:
 
     UnicodeString Caption() const;
     void SetCaption(const UnicodeString& Value);
-    bool AutoSize() const { return FAutoSize; }
-    void SetAutoSize(bool Value);
 
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     void SetWidth(int Value);
@@ -27,9 +24,8 @@ protected:
     virtual void BoundsChanged() {}
 
 private:
-    // Sizes the label to its caption when AutoSize is on, then reports the bounds.
+    // Sizes the label to its caption, then reports the bounds.
     void AdjustSize();
 
     QLabel* FLabel;
-    bool FAutoSize = true;
 };

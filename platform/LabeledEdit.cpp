@@ -3,6 +3,11 @@
 #include "platform/ControlWidget.h"
 #include "platform/EventDispatch.h"
 
+namespace {
+// Pixels between the edit and its label.
+constexpr int LabelSpacing = 3;
+} // namespace
+
 // The edit's label: owned by the edit, standing on the edit's parent, and kept in place
 // beside the edit whenever its size changes.
 class TBoundLabel : public TLabel {
@@ -43,12 +48,6 @@ void TLabeledEdit::SetLabelPosition(TLabelPosition Value)
     PlaceLabel();
 }
 
-void TLabeledEdit::SetLabelSpacing(int Value)
-{
-    FLabelSpacing = Value;
-    PlaceLabel();
-}
-
 void TLabeledEdit::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
     TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
@@ -68,9 +67,9 @@ void TLabeledEdit::PlaceLabel()
         return;
     // Moved directly: going through the label's SetBounds would report its bounds again.
     if (FLabelPosition == lpLeft)
-        label->move(Left() - label->width() - FLabelSpacing, Top() + (Height() - label->height()) / 2);
+        label->move(Left() - label->width() - LabelSpacing, Top() + (Height() - label->height()) / 2);
     else
-        label->move(Left(), Top() - label->height() - FLabelSpacing);
+        label->move(Left(), Top() - label->height() - LabelSpacing);
 }
 
 void TLabeledEdit::TextChanged()

@@ -7,7 +7,7 @@ class TBoundLabel;
 
 enum TLabelPosition { lpAbove, lpLeft };
 
-// A one-line edit with its own label beside it (EditLabel), LabelSpacing pixels away.
+// A one-line edit with its own label beside it (EditLabel), 3 pixels away.
 class TLabeledEdit : public TWinControl {
 public:
     explicit TLabeledEdit(TComponent* AOwner);
@@ -19,8 +19,6 @@ public:
     TLabel* EditLabel() const;
     TLabelPosition LabelPosition() const { return FLabelPosition; }
     void SetLabelPosition(TLabelPosition Value);
-    int LabelSpacing() const { return FLabelSpacing; }
-    void SetLabelSpacing(int Value);
 
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     void SetVisible(bool Value) override;
@@ -38,5 +36,4 @@ private:
     QLineEdit* FEdit;
     TBoundLabel* FLabel;
     TLabelPosition FLabelPosition = lpAbove;
-    int FLabelSpacing = 3;
 };

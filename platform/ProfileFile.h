@@ -15,7 +15,7 @@
 // A key that is not found, or a file that cannot be read as a regular file of at most 256 MiB,
 // gives Default.
 
-// Path is a Windows-style path: "\" separates directories like "/".
+// Path is a file-system path: "/" separates directories, and a backslash is an ordinary character.
 UnicodeString ReadProfileString(const UnicodeString& Path, const UnicodeString& Section,
                                 const UnicodeString& Key, const UnicodeString& Default);
 

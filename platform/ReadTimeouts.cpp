@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <optional>
 #include <poll.h>
 #include <unistd.h>
 
@@ -12,22 +11,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The poll time-out (ms, rounded up so a wait never ends before its deadline) until the earliest deadline.
-int MillisecondsUntil(std::optional<Clock::time_point> deadline)
-{
-    if (!deadline)
-        return -1;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-    return int(std::clamp<long long>(left, 0, 1 << 30));
-}
+// A total time-out is cut to this (about 35 years), so that no product of the settings overflows the clock.
+constexpr std::uint64_t LongestTotalMs = std::uint64_t(1) << 40;
 
-std::optional<Clock::time_point> Earliest(std::optional<Clock::time_point> a, std::optional<Clock::time_point> b)
+// The poll time-out until the deadline, in ms rounded up so a wait never ends before it.
+int MillisecondsUntil(Clock::time_point deadline)
 {
-    if (!a)
-        return b;
-    if (!b)
-        return a;
-    return std::min(*a, *b);
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return int(std::clamp<long long>(left, 0, 1 << 30));
 }
 
 } // namespace
@@ -50,9 +41,9 @@ BOOL SetCommTimeouts(HANDLE hFile, COMMTIMEOUTS* lpCommTimeouts)
     return TRUE;
 }
 
-// The Windows read rules: done when the count is reached; after the first byte, when the gap to the next one
-// exceeds ReadIntervalTimeout (0: not used); in any case once the total time-out has passed (0: none).
-// ReadIntervalTimeout MAXDWORD with no total time-out: only what is queued, at once.
+// The Windows read rules as the system sets them: done when the count is reached; after the first byte, when
+// the gap to the next one exceeds ReadIntervalTimeout; in any case once the total time-out,
+// ReadTotalTimeoutConstant + ReadTotalTimeoutMultiplier x count ms, has passed (none set: what is queued, at once).
 BOOL ReadFile(HANDLE hFile, void* lpBuffer, DWORD nNumberOfBytesToRead, DWORD* lpNumberOfBytesRead, void*)
 {
     if (lpNumberOfBytesRead != nullptr)
@@ -66,25 +57,19 @@ BOOL ReadFile(HANDLE hFile, void* lpBuffer, DWORD nNumberOfBytesToRead, DWORD* l
         return TRUE;
 
     const COMMTIMEOUTS limits = port->Timeouts;
-    const Clock::time_point start = Clock::now();
-    const bool queuedOnly = limits.ReadIntervalTimeout == MAXDWORD && limits.ReadTotalTimeoutMultiplier == 0
-                            && limits.ReadTotalTimeoutConstant == 0;
-    std::optional<Clock::time_point> totalDeadline;
-    if (queuedOnly)
-        totalDeadline = start;
-    else if (limits.ReadTotalTimeoutMultiplier != 0 || limits.ReadTotalTimeoutConstant != 0)
-        totalDeadline = start
-                        + std::chrono::milliseconds(std::uint64_t(limits.ReadTotalTimeoutMultiplier) * nNumberOfBytesToRead
-                                                    + limits.ReadTotalTimeoutConstant);
-    const bool intervalUsed = !queuedOnly && limits.ReadIntervalTimeout != 0;
-    std::optional<Clock::time_point> intervalDeadline;
+    const std::uint64_t totalMs = std::min(
+        std::uint64_t(limits.ReadTotalTimeoutMultiplier) * nNumberOfBytesToRead + limits.ReadTotalTimeoutConstant,
+        LongestTotalMs);
+    const Clock::time_point totalDeadline = Clock::now() + std::chrono::milliseconds(totalMs);
+    // Moves closer once a byte has come: then the gap to the next one counts too.
+    Clock::time_point deadline = totalDeadline;
 
     auto* bytes = static_cast<unsigned char*>(lpBuffer);
     DWORD got = 0;
     int failure = 0;
     while (got < nNumberOfBytesToRead) {
         pollfd input{port->Fd, POLLIN, 0};
-        const int ready = ::poll(&input, 1, MillisecondsUntil(Earliest(totalDeadline, intervalDeadline)));
+        const int ready = ::poll(&input, 1, MillisecondsUntil(deadline));
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
@@ -92,7 +77,7 @@ BOOL ReadFile(HANDLE hFile, void* lpBuffer, DWORD nNumberOfBytesToRead, DWORD* l
             break;
         }
         if (ready == 0) {
-            if (MillisecondsUntil(Earliest(totalDeadline, intervalDeadline)) == 0)
+            if (MillisecondsUntil(deadline) == 0)
                 break;
             continue;
         }
@@ -100,8 +85,7 @@ BOOL ReadFile(HANDLE hFile, void* lpBuffer, DWORD nNumberOfBytesToRead, DWORD* l
             const ssize_t n = ::read(port->Fd, bytes + got, nNumberOfBytesToRead - got);
             if (n > 0) {
                 got += DWORD(n);
-                if (intervalUsed)
-                    intervalDeadline = Clock::now() + std::chrono::milliseconds(limits.ReadIntervalTimeout);
+                deadline = std::min(totalDeadline, Clock::now() + std::chrono::milliseconds(limits.ReadIntervalTimeout));
                 if (lpNumberOfBytesRead != nullptr)
                     *lpNumberOfBytesRead = got;
                 continue;

@@ -69,8 +69,3 @@ std::exception_ptr TThread::FatalException() const
 {
     return FFinished.load() ? FFatalException : nullptr;
 }
-
-void TThread::Sleep(unsigned Milliseconds)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(Milliseconds));
-}

@@ -40,8 +40,6 @@ public:
     // What ended Execute by escaping it, if anything.
     std::exception_ptr FatalException() const;
 
-    static void Sleep(unsigned Milliseconds);
-
 protected:
     virtual void Execute() = 0;
 

@@ -21,7 +21,7 @@ struct TPortHandle; // an open port; only the serial-port code sees inside
 using HANDLE = TPortHandle*;
 inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(std::intptr_t(-1));
 
-constexpr DWORD INFINITE = 0xFFFFFFFF, MAXDWORD = 0xFFFFFFFF;
+constexpr DWORD INFINITE = 0xFFFFFFFF;
 constexpr DWORD GENERIC_READ = 0x80000000, GENERIC_WRITE = 0x40000000, OPEN_EXISTING = 3;
 constexpr DWORD PURGE_TXABORT = 1, PURGE_RXABORT = 2, PURGE_TXCLEAR = 4, PURGE_RXCLEAR = 8;
 constexpr BYTE NOPARITY = 0, ODDPARITY = 1, EVENPARITY = 2, MARKPARITY = 3, SPACEPARITY = 4;

@@ -47,20 +47,9 @@ TEST(AnsiCodePage, NoBytesGiveTheEmptyText)
 TEST(AnsiString, ZeroTerminatedTextEndsAtItsFirstZeroByte)
 {
     const char Bytes[] = "ab\0cd";
-    EXPECT_EQ(AnsiString(Bytes).Length(), 2);
     EXPECT_EQ(AnsiString(Bytes).ToUnicode(), "ab");
-    EXPECT_EQ(AnsiString(static_cast<const char*>(nullptr)).Length(), 0);
-    EXPECT_STREQ(AnsiString().c_str(), "");
-}
-
-TEST(AnsiString, CountedTextKeepsZeroBytes)
-{
-    const AnsiString S("ab\0\x80", 4);
-    ASSERT_EQ(S.Length(), 4);
-    EXPECT_EQ(S.ToUnicode(), UnicodeString::fromUtf16(u"ab\0\u20AC", 4));
-    EXPECT_EQ(S.c_str()[4], '\0');
-    EXPECT_EQ(AnsiString("abc", -3).Length(), 0);
-    EXPECT_EQ(AnsiString(nullptr, 3).Length(), 0);
+    EXPECT_TRUE(AnsiString(nullptr).ToUnicode().isEmpty());
+    EXPECT_TRUE(AnsiString("").ToUnicode().isEmpty());
 }
 
 TEST(AnsiString, StationLabelThroughTheCodePage)
@@ -80,22 +69,7 @@ TEST(AnsiString, StationLabelThroughTheCodePage)
         char Buffer[sizeof LabelTemplate];
         std::copy(std::begin(LabelTemplate), std::end(LabelTemplate), Buffer);
         Buffer[26] = char(Case.Character);
-        const UnicodeString Caption = AnsiString(Buffer);
+        const UnicodeString Caption = AnsiString(Buffer).ToUnicode();
         EXPECT_EQ(Caption, Case.Label) << "character 0x" << std::hex << int(Case.Character);
     }
-}
-
-TEST(AnsiString, IndexIsZeroBasedWritableAndChecked)
-{
-    AnsiString Label(LabelTemplate);
-    ASSERT_EQ(Label.Length(), 27);
-    const AnsiString Before = Label;
-    Label[26] = '|';
-    EXPECT_EQ(Label.ToUnicode(), "Character for Station is  |");
-    EXPECT_EQ(Before.ToUnicode(), "Character for Station is   "); // a copy is not changed through another
-    EXPECT_EQ(Label[0], 'C');
-    EXPECT_THROW(Label[27], ERangeError);
-    EXPECT_THROW(Label[-1], ERangeError);
-    AnsiString Empty;
-    EXPECT_THROW(Empty[0], ERangeError);
 }

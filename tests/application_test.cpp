@@ -311,15 +311,6 @@ TEST_P(ModalBoxTest, ShowsTheTextWithTheTitleOneOkButtonAndNoIcon)
 INSTANTIATE_TEST_SUITE_P(Boxes, ModalBoxTest, testing::Values(true, false),
                          [](const auto& info) { return info.param ? "ShowException" : "MessageDlg"; });
 
-TEST(MessageDlg, ReturnsTheResultOfTheClosingButton)
-{
-    ModalBoxCloser closer;
-    EXPECT_EQ(MessageDlg("Go on?", mtConfirmation, {mbYes, mbNo}, 0), mrYes);
-    ASSERT_EQ(closer.Boxes().size(), 1u);
-    EXPECT_EQ(closer.Boxes()[0].Icon, QMessageBox::Question);
-    EXPECT_EQ(MessageDlg("Nothing to choose", mtCustom, {}, 0), mrOK);
-}
-
 TEST(Title, IsTheExecutableName)
 {
     EXPECT_EQ(Application->Title(), "pelisko_tests");

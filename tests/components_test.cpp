@@ -22,7 +22,6 @@ TEST(Components, OwnerFreesWhatItOwnsNewestFirst)
     new Tracked(root, log, "a");
     auto* b = new Tracked(root, log, "b");
     new Tracked(b, log, "b1");
-    EXPECT_EQ(root->FindComponent("A")->Name(), "a");
     delete root;
     EXPECT_EQ(log, (std::vector<UnicodeString>{"root", "b", "b1", "a"}));
 }

@@ -60,13 +60,14 @@ TEST(Fault, PeerGoneKeepsTheTerminalIdleAndTakingCommandsUntilAnotherPortOpens)
     t.Peer().CloseMaster();
     IdleInEventLoop(300ms);   // the worker meets the hang-up
 
-    // A worker that spun on the dead device would burn a whole core here.
+    // A worker that spun on the dead device would burn a whole core here; idle, the process takes a few
+    // hundredths of one, more under a sanitizer: half a core lies far from both.
     const double cpuBefore = ProcessCpuSeconds();
     const auto wallBefore = std::chrono::steady_clock::now();
     IdleInEventLoop(1000ms);
     const double cpu = ProcessCpuSeconds() - cpuBefore;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
-    EXPECT_LT(cpu / wall, 0.3) << cpu << " s of CPU in " << wall << " s";
+    EXPECT_LT(cpu / wall, 0.5) << cpu << " s of CPU in " << wall << " s";
 
     EXPECT_TRUE(PostKey(t, 'k'));
     t.Form().LogBtn->Click();

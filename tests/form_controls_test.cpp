@@ -63,7 +63,7 @@ protected:
 
     void ShowForm()
     {
-        Form->Show();
+        Form->SetVisible(true);
         ASSERT_TRUE(QTest::qWaitForWindowActive(Form->Widget()));
     }
 
@@ -94,7 +94,7 @@ TEST_F(FormWithControls, ComboBoxKeepsItsTextAndNoSelectionWhileItemsAreAdded)
     EXPECT_EQ(Ports->Items()->Get(8), "Com9");
     EXPECT_EQ(Ports->ItemIndex(), -1);
     EXPECT_EQ(Ports->Text(), "Com 1");
-    EXPECT_EQ(Ports->DropDownCount(), 8);
+    EXPECT_EQ(PortsWidget()->maxVisibleItems(), 8);
     EXPECT_THROW(Ports->Items()->Get(20), Exception);
 }
 

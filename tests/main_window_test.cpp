@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QAbstractScrollArea>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -59,18 +60,18 @@ TEST(MainWindow, ControlsStandAsDescribed)
             EXPECT_EQ(control->Width(), row.width);
             EXPECT_EQ(control->Height(), row.height);
         }
-        if (auto* win = dynamic_cast<TWinControl*>(control))
+        if (auto* win = dynamic_cast<TWinControl*>(control)) {
             EXPECT_EQ(win->TabOrder(), row.tabOrder);
-        if (!control->ParentFont() || row.fontHeight == -13) {
-            EXPECT_EQ(control->Font()->Height(), row.fontHeight);
-            EXPECT_EQ(control->Font()->Bold(), row.bold);
         }
+        EXPECT_EQ(control->Font()->Height(), row.fontHeight);
+        EXPECT_EQ(control->Font()->Bold(), row.bold);
     }
-    // The fields hold the controls of the same names, of their classes.
-    EXPECT_EQ(f.Label1, dynamic_cast<TLabel*>(f.FindComponent("Label1")));
-    EXPECT_EQ(f.StaUD, dynamic_cast<TUpDown*>(f.FindComponent("StaUD")));
-    EXPECT_EQ(f.Display, dynamic_cast<TMemo*>(f.FindComponent("Display")));
-    EXPECT_EQ(f.BaudRadio, dynamic_cast<TRadioGroup*>(f.FindComponent("BaudRadio")));
+    // Each field holds the control of its name: the rows' order is the fields' order.
+    const TComponent* const fields[] = {f.Label1, f.Label2, f.Label4, f.SerialList, f.StaTxt, f.StaUD,
+                                        f.BaudRadio, f.ExitBtn, f.ClearBtn, f.LogBtn, f.Display};
+    static_assert(std::size(fields) == std::size(Rows));
+    for (int i = 0; i < int(std::size(Rows)); ++i)
+        EXPECT_EQ(f.Components(i), fields[i]) << Rows[i].name;
 
     EXPECT_EQ(f.Caption(), "Halverine Pelisko Version 3.02");
     EXPECT_EQ(f.ClientWidth(), 600);
@@ -100,7 +101,7 @@ TEST(MainWindow, ControlsStandAsDescribed)
               (std::vector<UnicodeString>{"Com 1", "Com 2", "Com 3", "Com 4", "Com 5", "Com 6", "Com 7",
                                           "Com 8", "Com9", "Com10", "Com11", "Com12", "Com13", "Com14",
                                           "Com15", "Com16", "Com17", "Com18", "Com19", "Com20"}));
-    EXPECT_EQ(f.SerialList->DropDownCount(), 8);
+    EXPECT_EQ(qobject_cast<QComboBox*>(f.SerialList->Widget())->maxVisibleItems(), 8);
     EXPECT_EQ(f.ExitBtn->Caption(), "Exit");
     EXPECT_TRUE(f.ExitBtn->Cancel());
     EXPECT_FALSE(f.ClearBtn->Cancel());
@@ -114,26 +115,54 @@ TEST(MainWindow, ControlsStandAsDescribed)
     EXPECT_EQ(f.Display->Lines()->Count(), 0);
 }
 
-TEST(MainWindow, DescriptionAloneSelects2400AndNoPortAndBindsEveryHandler)
+TEST(MainWindow, DescriptionAloneSelects2400AndNoPort)
 {
     auto* form = new TMainForm(nullptr);
     LoadFormResource(*form);
     EXPECT_EQ(form->BaudRadio->ItemIndex(), 1);
     EXPECT_EQ(form->SerialList->ItemIndex(), -1);
     EXPECT_EQ(form->SerialList->Text(), "Com 1");
-    EXPECT_TRUE(form->OnCreate);
-    EXPECT_TRUE(form->SerialList->OnChange);
-    EXPECT_TRUE(form->StaTxt->OnChange);
-    EXPECT_TRUE(form->BaudRadio->OnClick);
-    EXPECT_TRUE(form->ExitBtn->OnClick);
-    EXPECT_TRUE(form->ClearBtn->OnClick);
-    EXPECT_TRUE(form->LogBtn->OnClick);
-    EXPECT_TRUE(form->Display->OnKeyPress);
     // No field of the form's own is set by its construction or its description.
     EXPECT_EQ(form->Serial, nullptr);
     EXPECT_EQ(form->StaNum, 0);
     EXPECT_EQ(form->Baud, 0);
     delete form;
+}
+
+// Each event runs its own handler, seen by a mark that no other handler leaves. OnCreate's marks are the
+// start-up settings' (tests/startup_settings_test.cpp).
+TEST(MainWindow, EachEventRunsItsOwnHandler)
+{
+    TTerminal t;
+    t.Start();
+    TMainForm& f = t.Form();
+    ASSERT_TRUE(WaitUntil([&] { return f.Visible(); }));
+    // Nothing here lets the main thread serve the worker, so each post stays in the mailbox to be seen.
+    const std::uint8_t line[] = {'a', 'b', '\r'};
+    f.DisplayRx(line, int(sizeof line));
+    ASSERT_GT(f.LineNo, 0);
+    f.ClearBtn->Click();
+    EXPECT_EQ(f.Display->Lines()->Count(), 0);
+    EXPECT_EQ(f.LineNo, 0);
+
+    f.StaTxt->SetText("7");
+    EXPECT_EQ(f.StaNum, 7);
+    EXPECT_EQ(f.Command, 0);
+    f.LogBtn->Click();
+    EXPECT_EQ(f.Command, 2);
+    f.BaudRadio->SetItemIndex(0);
+    EXPECT_EQ(f.Command, 3);
+    EXPECT_EQ(f.Baud, 1200);
+    f.SerialList->OnChange(f.SerialList);
+    EXPECT_EQ(f.Command, 4);
+    WideChar key = u'k';
+    f.Display->OnKeyPress(f.Display, key);
+    EXPECT_EQ(f.Command, 1);
+    EXPECT_EQ(f.KeyChar, 'k');
+
+    f.ExitBtn->Click();
+    EXPECT_TRUE(t.Worker().Terminated());
+    EXPECT_FALSE(f.Visible());
 }
 
 TEST(MainWindow, ResizingMovesNoControl)

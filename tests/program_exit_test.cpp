@@ -35,9 +35,11 @@ std::unique_ptr<TChildProgram> StartReady(TChildTerminal& terminal, TChildTermin
 }
 
 // Has the operator act and returns when the program ended after the action, in ms,
-// or a negative figure when it did not end within the time.
+// or a negative figure when it did not end within the time. handled: when the program
+// had handled the action's events (negative when it never said).
 std::chrono::milliseconds ActAndTimeTheEnd(TChildProgram& program, const QString& command,
-                                           std::chrono::milliseconds within = 15s)
+                                           std::chrono::milliseconds within = 15s,
+                                           std::chrono::milliseconds* handled = nullptr)
 {
     program.Send(command);
     const std::optional<QString> request = program.WaitForReport("request " + command);
@@ -46,6 +48,10 @@ std::chrono::milliseconds ActAndTimeTheEnd(TChildProgram& program, const QString
     const long long requestedAt = request->toLongLong();
     if (!program.WaitForEnd(within))
         return -1ms;
+    if (handled) {
+        const std::optional<QString> acted = program.WaitForReport("acted " + command);
+        *handled = acted ? Between(requestedAt, acted->toLongLong()) : -1ms;
+    }
     return Between(requestedAt, program.EndedAt());
 }
 
@@ -66,15 +72,18 @@ TEST_P(ProgramEnd, EndsWithCodeZeroAfterExitsPauseOrAtOnceWhenTheWindowCloses)
     std::unique_ptr<TChildProgram> program = StartReady(terminal, c.com1);
     ASSERT_FALSE(HasFailure());
 
-    const std::chrono::milliseconds took = ActAndTimeTheEnd(*program, c.command);
+    std::chrono::milliseconds handled = -1ms;
+    const std::chrono::milliseconds took = ActAndTimeTheEnd(*program, c.command, 15s, &handled);
     ASSERT_GE(took, 0ms) << "the program did not end";
     EXPECT_TRUE(program->ExitedNormally());
     EXPECT_EQ(program->ExitCode(), 0);
+    EXPECT_LT(took, 5s);
     if (c.pauses) {
         EXPECT_GE(took, 450ms);
-        EXPECT_LT(took, 5s);
     } else {
-        EXPECT_LT(took, 400ms) << "closing the window has no pause";
+        // Handling a close takes milliseconds; one that went through Exit's pause takes 500 ms at least.
+        ASSERT_GE(handled, 0ms);
+        EXPECT_LT(handled, 500ms) << "closing the window has no pause";
     }
     RecordProperty("EndMilliseconds", int(took.count()));
 }

@@ -217,7 +217,7 @@ TEST_F(LineSettings, InvalidSettingsChangeNothing)
 TEST_F(LineSettings, EveryByteValueCrossesUnchangedBothWays)
 {
     const std::string all = AllByteValues();
-    SetReadTimeouts(0, 0, 5000);
+    SetReadTimeouts(1000, 0, 5000);
 
     ASSERT_TRUE(Peer.Write(all));
     EXPECT_EQ(Read(256), all) << "carriage returns, XON/XOFF and control characters must arrive as sent";

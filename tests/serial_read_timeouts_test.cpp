@@ -2,6 +2,7 @@
 #include "tests/support/PortOnPty.h"
 
 #include <chrono>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -43,7 +44,7 @@ TEST_F(ReadTimeouts, GapAfterTheFirstByteEndsTheRead)
 
 TEST_F(ReadTimeouts, IntervalDoesNotRunBeforeTheFirstByte)
 {
-    SetReadTimeouts(50, 0, 0);
+    SetReadTimeouts(50, 0, 8000);
     std::thread late([&] {
         // Once the read has surely outlasted several intervals with nothing queued, the byte comes.
         std::this_thread::sleep_for(milliseconds(300));
@@ -60,16 +61,18 @@ TEST_F(ReadTimeouts, TotalTimeoutEndsTheReadWithWhatCame)
         const char* queued;
         milliseconds total;
     } cases[] = {
-        {0, 0, 300, 10, "AB", milliseconds(300)},     // some bytes, no interval rule
+        {5000, 0, 300, 10, "AB", milliseconds(300)},  // some bytes; the total comes before a long interval
         {0, 0, 300, 10, "", milliseconds(300)},       // nothing at all
         {0, 30, 0, 10, "", milliseconds(300)},        // multiplier x count
-        {5000, 20, 100, 10, "AB", milliseconds(300)}, // the total comes before a long interval
+        {5000, 20, 100, 10, "AB", milliseconds(300)}, // multiplier x count and the constant
+        {5000, 0, 0, 10, "AB", milliseconds(0)},      // no total time-out: what is queued, at once
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.interval << "/" << c.multiplier << "/" << c.constant << " '" << c.queued
                                         << "'");
         SetReadTimeouts(c.interval, c.multiplier, c.constant);
         ASSERT_TRUE(Peer.Write(c.queued));
+        ASSERT_EQ(WaitForQueued(DWORD(std::strlen(c.queued))), std::strlen(c.queued));
         const auto start = Clock::now();
         EXPECT_EQ(Read(c.count), c.queued);
         const milliseconds took = Since(start);
@@ -79,36 +82,14 @@ TEST_F(ReadTimeouts, TotalTimeoutEndsTheReadWithWhatCame)
     }
 }
 
-TEST_F(ReadTimeouts, QueuedOnlyModeReturnsAtOnce)
+TEST_F(ReadTimeouts, ZeroCountReturnsAtOnceWhateverTheTimeouts)
 {
-    SetReadTimeouts(MAXDWORD, 0, 0);
+    SetReadTimeouts(5000, 0, 60000);
     const auto start = Clock::now();
-    EXPECT_EQ(Read(10), "");
-    EXPECT_TRUE(LastReadResult);
-    ASSERT_TRUE(Peer.Write("xyz"));
-    ASSERT_EQ(WaitForQueued(3), 3u);
-    EXPECT_EQ(Read(10), "xyz");
-    EXPECT_LT(Since(start), milliseconds(4000));
-}
-
-TEST_F(ReadTimeouts, WithoutTimeoutsWaitsForTheWholeCount)
-{
-    SetReadTimeouts(0, 0, 0);
-    ASSERT_TRUE(Peer.Write("AB"));
-    std::thread rest([&] {
-        std::this_thread::sleep_for(milliseconds(100));
-        Peer.Write("CD");
-    });
-    EXPECT_EQ(Read(4), "ABCD");
-    rest.join();
-}
-
-TEST_F(ReadTimeouts, ZeroCountReturnsAtOnceEvenWithoutTimeouts)
-{
-    SetReadTimeouts(0, 0, 0);
     DWORD got = 99;
     EXPECT_TRUE(ReadFile(Port, nullptr, 0, &got, nullptr));
     EXPECT_EQ(got, 0u);
+    EXPECT_LT(Since(start), milliseconds(4000));
 }
 
 TEST_F(ReadTimeouts, NeverTakesMoreThanAsked)
@@ -124,9 +105,9 @@ TEST_F(ReadTimeouts, NeverTakesMoreThanAsked)
     EXPECT_EQ(Read(4), "CDEF");
 }
 
-TEST_F(ReadTimeouts, HangUpEndsAReadWithoutTimeouts)
+TEST_F(ReadTimeouts, HangUpEndsTheReadBeforeItsTimeouts)
 {
-    SetReadTimeouts(0, 0, 0); // only the count could end this read
+    SetReadTimeouts(30000, 0, 60000); // only the count could end this read in time
     ASSERT_TRUE(Peer.Write("AB"));
     ASSERT_EQ(WaitForQueued(2), 2u);
     std::thread unplug([&] {
@@ -138,8 +119,10 @@ TEST_F(ReadTimeouts, HangUpEndsAReadWithoutTimeouts)
             std::this_thread::sleep_for(milliseconds(1));
         Peer.CloseMaster();
     });
+    const auto start = Clock::now();
     EXPECT_EQ(Read(10), "AB");
     EXPECT_TRUE(LastReadResult);
+    EXPECT_LT(Since(start), milliseconds(15000)) << "the hang-up, not the interval, must have ended the read";
     unplug.join();
 
     EXPECT_EQ(Read(10), "");

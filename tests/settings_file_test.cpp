@@ -186,7 +186,6 @@ TEST_F(SettingsFile, ReadingWritesNothing)
 {
     {
         TIniFile Missing(SettingsPath());
-        EXPECT_EQ(Missing.FileName(), SettingsPath());
         EXPECT_EQ(Missing.ReadInteger("Config", "Com Port", 1), 1);
     }
     EXPECT_FALSE(QFile::exists(PosixPath()));

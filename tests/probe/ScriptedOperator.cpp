@@ -60,6 +60,7 @@ void Act(const QString& command)
     }
     Report(QStringLiteral("request %1 %2").arg(command).arg(MonotonicNanoseconds()));
     action->second();
+    Report(QStringLiteral("acted %1 %2").arg(command).arg(MonotonicNanoseconds()));
 }
 
 // Watches the window and the message boxes from the application's loop, including the

@@ -9,6 +9,7 @@
 //   box <text>              a modal message box has appeared
 //   box-closed              and has gone again
 //   request <command> <ns>  CLOCK_MONOTONIC just before the command acts
+//   acted <command> <ns>    and once its events have been handled (an "Exit" click after its pause)
 //   unknown <line>          a command it does not know
 // At the end of its input (the test has gone) the process ends at once.
 void StartScriptedOperator();
