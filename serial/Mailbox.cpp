@@ -1,3 +1,4 @@
+#include <cstring>
 #include "serial/TSerial.h"
 #include "window/Unit1.h"
 
@@ -17,7 +18,9 @@ void TSerial::GetCommand()
     case 0:
         return;
     case 1:
-        KeyChar = MainForm->KeyChar;
+        KeyCount = MainForm->KeyCount;
+        std::memcpy(KeyBuf, MainForm->KeyBuf, std::size_t(KeyCount));
+        MainForm->KeyCount = 0;
         break;
     case 2:
         StaNum = MainForm->StaNum;

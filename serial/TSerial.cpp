@@ -51,7 +51,7 @@ void TSerial::SendKey()
     if (!HasPort())
         return;
     DWORD written = 0;
-    WriteFile(hPort, &KeyChar, 1, &written, nullptr);
+    WriteFile(hPort, KeyBuf, DWORD(KeyCount), &written, nullptr);
 }
 
 void TSerial::SetBaud()

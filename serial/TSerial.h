@@ -3,6 +3,7 @@
 #include "platform/Thread.h"
 #include "platform/UnicodeString.h"
 #include "platform/WinTypes.h"
+#include "window/Unit1.h"
 
 // The worker thread: the only owner of the serial port. It takes one command per pass
 // from the main form's mailbox and hands received bytes to the display; every access to
@@ -19,7 +20,9 @@ public:
     std::int32_t Command = 0;
     std::int32_t StaChar = 0;
     std::int32_t LogStatus = 0;
-    std::uint8_t KeyChar = 0;
+    // The keys taken with command 1, sent in this order.
+    std::uint8_t KeyBuf[TMainForm::KeyBufSize] = {};
+    std::int32_t KeyCount = 0;
     std::uint8_t RxBuf[RxBufSize] = {};
     UnicodeString ErrMsg;
 

@@ -198,8 +198,8 @@ TEST(Worker, TerminateDuringTheFirstOpenRunsNoPass)
     TTerminal t;
     t.WriteSettings(Com1At1200);
     t.Start();
-    t.Form().KeyChar = 'z';
-    t.Form().Command = 1;                      // posted before the worker's first take
+    WideChar key = 'z';
+    t.Form().DisplayKeyPress(nullptr, key);    // posted before the worker's first take
     t.Worker().Terminate();                    // before GetParams has even been served
     ASSERT_TRUE(WaitUntil([&] { return t.Worker().Finished(); }));
     EXPECT_EQ(t.Form().Command, 1);            // never taken
@@ -207,7 +207,7 @@ TEST(Worker, TerminateDuringTheFirstOpenRunsNoPass)
     EXPECT_EQ(t.PeerReceives(1, 200ms), "");
 }
 
-TEST(Worker, MailboxRunsOnlyTheLaterOfTwoPostsAndEveryCommandOnce)
+TEST(Worker, MailboxCarriesTwoKeysTypedBeforeATakeAndRunsEveryCommandOnce)
 {
     TTerminal t;
     t.WriteSettings(Com1At1200);
@@ -215,8 +215,8 @@ TEST(Worker, MailboxRunsOnlyTheLaterOfTwoPostsAndEveryCommandOnce)
     ASSERT_TRUE(t.WaitForPortOpen());
     WideChar first = 'a', second = 'b';
     t.Form().DisplayKeyPress(nullptr, first);
-    t.Form().DisplayKeyPress(nullptr, second);  // replaces the first before any take
+    t.Form().DisplayKeyPress(nullptr, second);  // goes after the first, which is still pending
     EXPECT_EQ(first, 0);
-    EXPECT_EQ(t.PeerReceives(1), "b");
+    EXPECT_EQ(t.PeerReceives(2), "ab");
     EXPECT_EQ(t.PeerReceives(1, 300ms), "");  // taken once, never again
 }

@@ -57,6 +57,11 @@ void TMainForm::LogBtnClick(TObject*)
 void TMainForm::DisplayKeyPress(TObject*, WideChar& Key)
 {
     KeyChar = std::uint8_t(Key);
+    if (Command != 1)
+        KeyCount = 0;
+    // Past the bound a key is dropped rather than written outside the buffer.
+    if (KeyCount < KeyBufSize)
+        KeyBuf[KeyCount++] = KeyChar;
     Command = 1;
     WakeWorker();
     Key = 0;

@@ -11,6 +11,9 @@ class TSerial;
 class TMainForm : public TForm {
 public:
     static constexpr int LineBufSize = 256;
+    // Keys typed faster than the worker takes them wait here; far more than a typist can
+    // get ahead of a worker that takes them every pass.
+    static constexpr int KeyBufSize = 4096;
 
     TLabel* Label1 = nullptr;
     TLabel* Label2 = nullptr;
@@ -41,6 +44,10 @@ public:
     std::int32_t StaNum = 0;
     std::int32_t Baud = 0;
     std::uint8_t KeyChar = 0;
+    // The keys of a pending command 1, in the order typed: a key typed while one is still
+    // pending goes after it instead of replacing it. Any other post replaces them all.
+    std::uint8_t KeyBuf[KeyBufSize] = {};
+    std::int32_t KeyCount = 0;
 
     explicit TMainForm(TComponent* AOwner);
     // Neither stops nor frees the worker: it ends with the process.

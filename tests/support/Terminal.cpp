@@ -64,14 +64,26 @@ bool TTerminal::WaitForPortOpen(std::chrono::milliseconds within)
     return WaitUntil([this] { return OpenDescriptorsOnPeer() >= 2; }, within);
 }
 
+namespace {
+void TypeKey(QChar ch)
+{
+    const Qt::Key key = ch == u'\r' ? Qt::Key_Return : Qt::Key_unknown;
+    QTest::sendKeyEvent(QTest::Click, MainForm->Display->Widget(), key, QString(ch), Qt::NoModifier);
+}
+} // namespace
+
 void TTerminal::Type(const QString& text)
 {
     for (const QChar ch : text) {
-        const Qt::Key key = ch == u'\r' ? Qt::Key_Return : Qt::Key_unknown;
-        QTest::sendKeyEvent(QTest::Click, MainForm->Display->Widget(), key, QString(ch), Qt::NoModifier);
-        // One slot, no queue: the operator's next key comes after the worker took this one.
+        TypeKey(ch);
         WaitUntil([] { return MainForm->Command == 0; });
     }
+}
+
+void TTerminal::TypeInARow(const QString& text)
+{
+    for (const QChar ch : text)
+        TypeKey(ch);
 }
 
 std::string TTerminal::PeerReceives(std::size_t count, std::chrono::milliseconds within)

@@ -47,6 +47,8 @@ public:
 
     // Types characters into the display as the operator would, each taken before the next.
     void Type(const QString& text);
+    // Types them one after another without serving the worker in between.
+    void TypeInARow(const QString& text);
 
 private:
     TDeviceDirectory FDevices;
