@@ -89,7 +89,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     TMemo Memo(nullptr);
     Memo.SetScrollBars(ssBoth);
-    Memo.SetWordWrap(true);
     Memo.SetBounds(8, 32, 385, 353);
     Memo.Widget()->show();
 
