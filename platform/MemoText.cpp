@@ -7,7 +7,7 @@ MemoText::MemoText() : FLines(1) {}
 
 MemoPosition MemoText::End() const
 {
-    return {LineCount() - 1, FLines.back().size()};
+    return {LineCount() - 1, Line(LineCount() - 1).size()};
 }
 
 MemoPosition MemoText::Clamped(MemoPosition At) const
@@ -20,13 +20,26 @@ MemoPosition MemoText::Clamped(MemoPosition At) const
 QString& MemoText::Writable(qsizetype Index)
 {
     ++FRevision;
-    if (FGrowing != Index) {
-        // The line that was being written is complete: it need not keep room to grow.
-        if (FGrowing >= 0 && FGrowing < LineCount())
-            FLines[size_t(FGrowing)].squeeze();
-        FGrowing = Index;
+    if (FOpenIndex != Index) {
+        CloseOpenLine();
+        QString& line = FLines[size_t(Index)];
+        FOpen.truncate(0);   // keeps its room
+        FOpen.append(line);
+        line = QString();
+        FOpenIndex = Index;
     }
-    return FLines[size_t(Index)];
+    return FOpen;
+}
+
+void MemoText::CloseOpenLine()
+{
+    if (FOpenIndex < 0)
+        return;
+    FLines[size_t(FOpenIndex)] = QString(FOpen.constData(), FOpen.size());
+    FOpenIndex = -1;
+    // A very long line's room is not kept for the short lines after it.
+    if (FOpen.capacity() > 4096)
+        FOpen = QString();
 }
 
 void MemoText::ReplaceLine(qsizetype Index, const QString& Text) { Writable(Index) = Text; }
@@ -69,10 +82,9 @@ MemoPosition MemoText::Insert(MemoPosition At, QStringView Text)
     QString rest = line.sliced(At.Column);
     line.truncate(At.Column);
     line += pieces.front();
-    line.squeeze();
     const MemoPosition end{At.Line + qsizetype(pieces.size()) - 1, pieces.back().size()};
     pieces.back() += rest;
-    FGrowing = -1;
+    CloseOpenLine();
     FLines.insert(FLines.begin() + At.Line + 1, std::make_move_iterator(pieces.begin() + 1),
                   std::make_move_iterator(pieces.end()));
     return end;
@@ -93,7 +105,7 @@ void MemoText::Remove(MemoPosition From, MemoPosition To)
     }
     first.truncate(From.Column);
     first += QStringView(Line(To.Line)).sliced(To.Column);
-    FGrowing = -1;
+    CloseOpenLine();
     FLines.erase(FLines.begin() + From.Line + 1, FLines.begin() + To.Line + 1);
 }
 
@@ -118,7 +130,8 @@ QString MemoText::TextBetween(MemoPosition From, MemoPosition To) const
 void MemoText::Clear()
 {
     ++FRevision;
-    FGrowing = -1;
+    FOpenIndex = -1;
+    FOpen = QString();
     std::deque<QString>(1).swap(FLines);
     // Hand the freed lines back to the system too, where the allocator can.
     malloc_trim(0);

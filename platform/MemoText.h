@@ -17,14 +17,19 @@ struct MemoPosition {
 // edits that take text with breaks (Insert) split it into lines.
 //
 // Kept compact for a display without a length limit: lines live in a deque (no copy of the
-// whole list as it grows, no unused half), and a line that stops growing gives back the
-// spare room its string kept for growth.
+// whole list as it grows, no unused half), each in a string of its exact size. The line
+// being written grows in one buffer of its own, which keeps its room from line to line;
+// when another line is written, the finished one is copied out at its exact size. So a
+// burst of short lines leaves one allocation per line and no spare room behind it.
 class MemoText {
 public:
     MemoText();
 
     qsizetype LineCount() const { return qsizetype(FLines.size()); }
-    const QString& Line(qsizetype Index) const { return FLines[size_t(Index)]; }
+    const QString& Line(qsizetype Index) const
+    {
+        return Index == FOpenIndex ? FOpen : FLines[size_t(Index)];
+    }
     MemoPosition End() const;
     // Position clamped into the text.
     MemoPosition Clamped(MemoPosition At) const;
@@ -48,8 +53,11 @@ public:
 
 private:
     QString& Writable(qsizetype Index);
+    // Puts the line being written back in its place, at its exact size.
+    void CloseOpenLine();
 
     std::deque<QString> FLines;
-    qsizetype FGrowing = -1;   // the line last written to, which may keep spare room
+    QString FOpen;               // the text of line FOpenIndex while it is being written
+    qsizetype FOpenIndex = -1;
     quint64 FRevision = 0;
 };

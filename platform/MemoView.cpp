@@ -16,8 +16,10 @@ constexpr int ViewRefreshMs = 20;
 
 // A long line is broken into rows a window of text at a time, each window starting at a
 // row start found before: the cost stays in proportion to the line, and a line that grows
-// is broken anew only from its last row.
-constexpr qsizetype RowWindow = 4096;
+// is broken anew only from its last row. Small windows: the layout's cost per row grows
+// with the text it is given.
+constexpr qsizetype MinimumRowWindow = 512;
+constexpr qsizetype RowsPerWindow = 8;
 
 // Space between the frame and the text, as a plain text view leaves it.
 constexpr int Margin = 4;
@@ -98,8 +100,10 @@ MemoView::LineRows& MemoView::RowsFor(qsizetype Line)
     // Rows before the last one stay as they are when the line only grew.
     qsizetype from = rows.Starts.back();
     rows.Starts.pop_back();
+    const qsizetype window =
+        std::max(MinimumRowWindow, RowsPerWindow * TextWidth() / std::max(fontMetrics().averageCharWidth(), 1));
     for (;;) {
-        qsizetype windowEnd = std::min(text.size(), from + RowWindow);
+        qsizetype windowEnd = std::min(text.size(), from + window);
         if (windowEnd < text.size() && text[windowEnd - 1].isHighSurrogate())
             --windowEnd;
         const bool last = windowEnd == text.size();
