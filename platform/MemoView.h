@@ -48,6 +48,8 @@ public:
     // What the screen shows.
     QRect CaretRect();
     qsizetype FirstVisibleLine() const { return FTop.Line; }
+    // Whole rows the viewport shows.
+    int PageRows() const;
     int RowsOf(qsizetype Line);
     // The text layouts made so far: painting makes them only for the rows on screen.
     qint64 LayoutsMade() const { return FLayoutsMade; }
@@ -90,7 +92,6 @@ private:
     // Layout (MemoView.cpp)
     int TextWidth() const;
     int RowHeight() const;
-    int PageRows() const;
     LineRows& RowsFor(qsizetype Line);
     QTextLayout& RowLayout(qsizetype Line, int Row);
     static int RowIndex(const LineRows& Rows, qsizetype Column);

@@ -336,9 +336,24 @@ TEST_F(MemoLines, DeletingALineBreakJoinsTheLines)
 
 TEST_F(MemoLines, PastingLineBreaksSplitsLines)
 {
-    SetLines({"abc", "end"});
-    Paste({0, 2}, "X\nY\r\nZ");
-    EXPECT_EQ(AllLines(), (QStringList{"abX", "Y", "Zc", "end"}));
+    struct Case {
+        QString Pasted;
+        QStringList Lines;
+    };
+    const Case cases[] = {
+        {"X\nY\r\nZ", {"abX", "Y", "Zc", "end"}},
+        {"X\rY", {"abX", "Yc", "end"}},
+        {"X\r\rY", {"abX", "", "Yc", "end"}},
+        {QString("X") + QChar(0x2029) + "Y", {"abX", "Yc", "end"}},
+        {"\n", {"ab", "c", "end"}},
+        {QString("X") + QChar(0x2028) + "\tY", {QString("abX") + QChar(0x2028) + "\tYc", "end"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Pasted.toStdString());
+        SetLines({"abc", "end"});
+        Paste({0, 2}, c.Pasted);
+        EXPECT_EQ(AllLines(), c.Lines);
+    }
 
     const QString left = Pattern(1100), right = Pattern(900);
     SetLines({left + "|" + right});
@@ -371,6 +386,37 @@ TEST_F(MemoLines, ClearEmptiesTheText)
     Lines->Append("");
     AddToLine(1, "AB");
     EXPECT_EQ(CopyAll(), "\nAB");
+}
+
+TEST_F(MemoLines, ManyEmptyLinesThenClearThenNewText)
+{
+    // The receive display's pattern for a station sending bare carriage returns.
+    constexpr int Many = 200000;
+    Lines->Append("");
+    for (int LineNo = 1; LineNo <= Many; ++LineNo) {
+        AddToLine(LineNo, "");
+        Lines->Append("");
+    }
+    EXPECT_EQ(Lines->Count(), Many + 1);
+    EXPECT_EQ(Lines->LastIndex(), Many + 1);
+    for (int index : {0, 1, Many / 2, Many, Many + 1})
+        EXPECT_EQ(Lines->Get(index), "") << index;
+    EXPECT_EQ(Lines->Get(Many + 2), "");
+    EXPECT_EQ(View()->Caret(), (MemoPosition{Many + 1, 0}));
+
+    Memo.Clear();
+    EXPECT_EQ(Lines->Count(), 0);
+    EXPECT_EQ(Lines->LastIndex(), 0);
+    EXPECT_EQ(Lines->Get(1), "");
+    EXPECT_EQ(View()->Caret(), (MemoPosition{0, 0}));
+
+    Lines->Append("");
+    AddToLine(1, "AB");
+    Lines->Append("");
+    AddToLine(2, "C");
+    EXPECT_EQ(AllLines(), (QStringList{"", "AB", "C"}));
+    EXPECT_EQ(Lines->LastIndex(), 2);
+    EXPECT_EQ(CopyAll(), "\nAB\nC");
 }
 
 } // namespace
