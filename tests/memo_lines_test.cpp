@@ -243,7 +243,7 @@ TEST_F(MemoLines, PutInsideALongLineReplacesIt)
     const QString original = Pattern(4000);
     const QString cases[] = {
         original.left(1500),                                   // shorter, ends inside a chunk
-        original.left(512),                                    // ends on a chunk boundary
+        original.left(512),                                    // shorter, a round length
         QString(original).replace(2000, 1, "#"),               // differs in the middle
         "Z" + original.mid(1),                                 // differs in its first character
         original.left(3000) + Pattern(2500),                   // same start, different longer end
