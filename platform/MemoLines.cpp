@@ -32,7 +32,7 @@ int TStrings::Count() const
         return 0;
     const MemoText& text = FView->Text();
     const qsizetype lines = text.LineCount();
-    return int(text.Line(lines - 1).isEmpty() ? lines - 1 : lines);
+    return int(text.LineLength(lines - 1) == 0 ? lines - 1 : lines);
 }
 
 int TStrings::LastIndex() const { return FView ? int(FView->Text().LineCount() - 1) : 0; }
@@ -47,9 +47,10 @@ UnicodeString TStrings::Get(int Index) const
         // Moved out, so that the caller's copy is the only reference and grows in place.
         line = std::move(FHanded.Text);
     } else {
-        // A copy of its own, not a second reference to the memo's line.
-        const QString& stored = text.Line(Index);
-        line = QString(stored.constData(), stored.size());
+        line = text.Line(Index);
+        // A copy of its own, not a second reference to the line being written.
+        if (!line.isDetached())
+            line = QString(line.constData(), line.size());
     }
     FHanded = HandedOut();
     FHanded.Line = Index;
@@ -64,7 +65,7 @@ bool TStrings::IsHandedOutText(int Index, const UnicodeString& S) const
     if (FHanded.Line != Index || FHanded.HoldsText || !FHanded.Buffer || S.constData() != FHanded.Buffer
         || FHanded.Revision != FView->Text().Revision() || S.size() < FHanded.Length)
         return false;
-    const QString& stored = FView->Text().Line(Index);
+    const QString stored = FView->Text().Line(Index);
     if (stored.size() != FHanded.Length)
         return false;
     const QStringView known = QStringView(S).first(FHanded.Length);
@@ -77,9 +78,9 @@ void TStrings::Put(int Index, const UnicodeString& S)
 {
     if (!ValidIndex(Index))
         return;
-    const QString& stored = FView->Text().Line(Index);
     // Text that the caller added to the copy Get gave it: only the tail is new.
-    const qsizetype keep = IsHandedOutText(Index, S) ? FHanded.Length : CommonPrefixLength(stored, S);
+    const qsizetype keep =
+        IsHandedOutText(Index, S) ? FHanded.Length : CommonPrefixLength(FView->Text().Line(Index), S);
     FView->WriteLine(Index, keep, QStringView(S).sliced(keep));
     FHanded = HandedOut();
     FHanded.Line = Index;
@@ -94,7 +95,7 @@ void TStrings::Append(const UnicodeString& S)
         return;
     const MemoText& text = FView->Text();
     const qsizetype last = text.LineCount() - 1;
-    if (text.Line(last).isEmpty()) {
+    if (text.LineLength(last) == 0) {
         // The text and a break go in front of the empty last line.
         FView->WriteLine(last, 0, S);
         FView->AddLine(QString());

@@ -1,8 +1,10 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 #include <compare>
 #include <deque>
+#include <vector>
 
 // A place in the memo's text: a line and a character offset inside it.
 struct MemoPosition {
@@ -17,19 +19,20 @@ struct MemoPosition {
 // edits that take text with breaks (Insert) split it into lines.
 //
 // Kept compact for a display without a length limit: lines live in a deque (no copy of the
-// whole list as it grows, no unused half), each in a string of its exact size. The line
-// being written grows in one buffer of its own, which keeps its room from line to line;
-// when another line is written, the finished one is copied out at its exact size. So a
+// whole list as it grows, no unused half), each at its exact size, in one byte a character
+// when every character of the line fits in one (received text mostly does), else in UTF-16.
+// The line being written is kept as a string of its own that keeps its room from line to
+// line; when another line is written, the finished one is stored in its compact form. So a
 // burst of short lines leaves one allocation per line and no spare room behind it.
 class MemoText {
 public:
     MemoText();
 
     qsizetype LineCount() const { return qsizetype(FLines.size()); }
-    const QString& Line(qsizetype Index) const
-    {
-        return Index == FOpenIndex ? FOpen : FLines[size_t(Index)];
-    }
+    // A line's text: a string made from its compact form, or shared with the line being
+    // written (hold it no longer than needed: a write to that line would copy it).
+    QString Line(qsizetype Index) const;
+    qsizetype LineLength(qsizetype Index) const;
     MemoPosition End() const;
     // Position clamped into the text.
     MemoPosition Clamped(MemoPosition At) const;
@@ -56,7 +59,12 @@ private:
     // Puts the line being written back in its place, at its exact size.
     void CloseOpenLine();
 
-    std::deque<QString> FLines;
+    // A line in its compact form, or null while it is the line being written.
+    void Store(qsizetype Index, QStringView Text);
+    QString Decoded(qsizetype Index) const;
+
+    std::deque<QByteArray> FLines;   // Latin-1, or UTF-16 where FWide says so
+    std::vector<bool> FWide;
     QString FOpen;               // the text of line FOpenIndex while it is being written
     qsizetype FOpenIndex = -1;
     quint64 FRevision = 0;

@@ -46,12 +46,12 @@ MemoView::~MemoView() = default;
 
 void MemoView::WriteLine(qsizetype Index, qsizetype Keep, QStringView Tail)
 {
-    const qsizetype length = FText.Line(Index).size();
+    const qsizetype length = FText.LineLength(Index);
     if (Keep < length)
         FText.TruncateLine(Index, Keep);
     FText.AppendToLine(Index, Tail);
     LineChanged(Index, Keep == length);
-    FCaret = FAnchor = {Index, FText.Line(Index).size()};
+    FCaret = FAnchor = {Index, FText.LineLength(Index)};
     RefreshViewSoon();
     emit textChanged();
 }
@@ -91,7 +91,7 @@ MemoView::LineRows& MemoView::RowsFor(qsizetype Line)
     if (FLaidOutWidth != TextWidth())
         ForgetLayouts();
     LineRows& rows = FLineRows[Line];
-    const QString& text = FText.Line(Line);
+    const QString text = FText.Line(Line);
     if (rows.Length == text.size() && !rows.Grown)
         return rows;
     rows.Layouts.clear();
@@ -149,7 +149,7 @@ QTextLayout& MemoView::RowLayout(qsizetype Line, int Row)
     std::unique_ptr<QTextLayout>& layout = rows.Layouts[Row];
     if (layout)
         return *layout;
-    const QString& text = FText.Line(Line);
+    const QString text = FText.Line(Line);
     const qsizetype start = rows.Starts[size_t(Row)];
     const qsizetype end = size_t(Row) + 1 < rows.Starts.size() ? rows.Starts[size_t(Row) + 1] : text.size();
     const QStringView rowText = QStringView(text).sliced(start, end - start);

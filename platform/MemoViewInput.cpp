@@ -160,7 +160,7 @@ void MemoView::InsertTyped(QChar Key)
             DeleteSelection();
         else if (FCaret > MemoPosition{})
             Replace(FCaret.Column > 0 ? MemoPosition{FCaret.Line, FCaret.Column - 1}
-                                      : MemoPosition{FCaret.Line - 1, FText.Line(FCaret.Line - 1).size()},
+                                      : MemoPosition{FCaret.Line - 1, FText.LineLength(FCaret.Line - 1)},
                     FCaret, {});
     } else {
         // Stored as itself, a control character or a paragraph separator too: only Return
@@ -194,7 +194,7 @@ void MemoView::KeyWithoutText(QKeyEvent* Event)
             DeleteSelection();
         else if (FCaret < FText.End())
             Replace(FCaret,
-                    FCaret.Column < FText.Line(FCaret.Line).size() ? MemoPosition{FCaret.Line, FCaret.Column + 1}
+                    FCaret.Column < FText.LineLength(FCaret.Line) ? MemoPosition{FCaret.Line, FCaret.Column + 1}
                                                                    : MemoPosition{FCaret.Line + 1, 0},
                     {});
     } else if (!MoveByKey(Event)) {
@@ -209,20 +209,22 @@ bool MemoView::MoveByKey(QKeyEvent* Event)
     MemoPosition to = FCaret;
     bool vertical = false;
     switch (Event->key()) {
-    case Qt::Key_Left:
+    case Qt::Key_Left: {
+        const QString line = FText.Line(to.Line);
         if (to.Column > 0) {
             --to.Column;
-            if (to.Column > 0 && FText.Line(to.Line)[to.Column].isLowSurrogate())
+            if (to.Column > 0 && line[to.Column].isLowSurrogate())
                 --to.Column;
             if (control)
-                while (to.Column > 0 && IsWordCharacter(FText.Line(to.Line)[to.Column - 1]))
+                while (to.Column > 0 && IsWordCharacter(line[to.Column - 1]))
                     --to.Column;
         } else if (to.Line > 0) {
-            to = {to.Line - 1, FText.Line(to.Line - 1).size()};
+            to = {to.Line - 1, FText.LineLength(to.Line - 1)};
         }
         break;
+    }
     case Qt::Key_Right: {
-        const QString& line = FText.Line(to.Line);
+        const QString line = FText.Line(to.Line);
         if (to.Column < line.size()) {
             ++to.Column;
             if (to.Column < line.size() && line[to.Column].isLowSurrogate())
@@ -239,7 +241,7 @@ bool MemoView::MoveByKey(QKeyEvent* Event)
         to = control ? MemoPosition{} : MemoPosition{to.Line, 0};
         break;
     case Qt::Key_End:
-        to = control ? FText.End() : MemoPosition{to.Line, FText.Line(to.Line).size()};
+        to = control ? FText.End() : MemoPosition{to.Line, FText.LineLength(to.Line)};
         break;
     case Qt::Key_Up:
     case Qt::Key_Down:
@@ -318,7 +320,7 @@ void MemoView::mouseDoubleClickEvent(QMouseEvent* Event)
     if (Event->button() != Qt::LeftButton)
         return;
     const MemoPosition at = PositionAt(Event->position().toPoint());
-    const QString& line = FText.Line(at.Line);
+    const QString line = FText.Line(at.Line);
     qsizetype start = at.Column, end = at.Column;
     while (start > 0 && IsWordCharacter(line[start - 1]))
         --start;
@@ -341,7 +343,7 @@ void MemoView::contextMenuEvent(QContextMenuEvent* Event)
     menu.addAction(tr("Delete"), this, [this] { DeleteSelection(); })->setEnabled(selection);
     menu.addSeparator();
     menu.addAction(tr("Select All"), this, [this] { SelectAll(); })
-        ->setEnabled(FText.LineCount() > 1 || !FText.Line(0).isEmpty());
+        ->setEnabled(FText.LineCount() > 1 || FText.LineLength(0) > 0);
     menu.exec(Event->globalPos());
 }
 

@@ -167,7 +167,7 @@ TEST_F(MemoLines, IndexNamingNoLineReadsEmptyAndChangesNothing)
     }
 }
 
-TEST_F(MemoLines, ControlCharactersStayInsideTheirLine)
+TEST_F(MemoLines, ControlAndOtherCharactersStayInsideTheirLine)
 {
     const QString texts[] = {
         "a\nb",
@@ -180,6 +180,9 @@ TEST_F(MemoLines, ControlCharactersStayInsideTheirLine)
         QString(QChar(0xFDD0)) + QChar(0xFDD1),
         QString(QChar(0x240A)) + QChar(0x240D) + "real stand-in characters",
         QString("\n\n\n"),
+        QString::fromUtf8("\u00e9\u00ff\u0080 one byte each"),
+        QString::fromUtf8("\u20ac\u00e9 and one wider"),
+        QString::fromUcs4(U"\U0001F600"),
     };
     for (const QString& text : texts) {
         SCOPED_TRACE(text.toStdString());
