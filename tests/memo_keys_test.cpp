@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -94,6 +96,28 @@ TEST_F(MemoKeys, KeysGiveTheirCharacterCodes)
         EXPECT_EQ(Seen, (std::vector<WideChar>{c.Expected})) << "key " << std::hex << c.Key;
     }
     EXPECT_EQ(Text(), "") << "every key was zeroed";
+}
+
+TEST_F(MemoKeys, ControlCombinationLeftUnchangedRunsItsEditingAction)
+{
+    Memo.Lines()->Append("one");
+    Memo.Lines()->Append("two");
+    QApplication::clipboard()->clear();
+    QTest::keyClick(Editor(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(Editor(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(Seen, (std::vector<WideChar>{0x01, 0x03}));
+    EXPECT_EQ(QApplication::clipboard()->text(), "one\ntwo\n") << "Ctrl+A selected all, Ctrl+C copied it";
+    EXPECT_EQ(Text(), "one\ntwo\n") << "no control character was inserted";
+}
+
+TEST_F(MemoKeys, InputMethodTextIsTypedCharacters)
+{
+    Replace = [](WideChar Key) -> WideChar { return Key == u'x' ? 0 : Key; };
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromUtf8("\u00e9x\u20ac"));
+    QApplication::sendEvent(Editor(), &commit);
+    EXPECT_EQ(Seen, (std::vector<WideChar>{0xE9, u'x', 0x20AC}));
+    EXPECT_EQ(Text(), QString::fromUtf8("\u00e9\u20ac"));
 }
 
 TEST_F(MemoKeys, EnterLeftAloneStartsANewLine)
