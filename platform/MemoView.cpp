@@ -213,6 +213,7 @@ MemoPosition MemoView::PositionInRow(RowPlace Place, qreal X)
 
 MemoPosition MemoView::PositionAt(QPoint Point)
 {
+    ClampTop();
     RowPlace place = FTop;
     const int down = (Point.y() - Margin) < 0 ? -1 : (Point.y() - Margin) / RowHeight();
     place = down < 0 ? RowAbove(place, 1) : RowBelow(place, down);
@@ -295,8 +296,15 @@ void MemoView::ScrollTo(RowPlace Top)
     UpdateScrollBars();
 }
 
+void MemoView::ClampTop()
+{
+    FTop.Line = std::clamp<qsizetype>(FTop.Line, 0, FText.LineCount() - 1);
+    FTop.Row = std::clamp(FTop.Row, 0, RowsOf(FTop.Line) - 1);
+}
+
 void MemoView::EnsureCaretVisible()
 {
+    ClampTop();
     const RowPlace caret = PlaceOf(FCaret);
     if (caret < FTop) {
         ScrollTo(caret);
@@ -368,6 +376,7 @@ void MemoView::paintEvent(QPaintEvent*)
     const MemoPosition selectionEnd = std::max(FCaret, FAnchor);
     const QPalette& colours = palette();
     const bool caretShown = hasFocus();
+    ClampTop();
 
     RowPlace place = FTop;
     const int bottom = viewport()->height();
@@ -410,6 +419,7 @@ void MemoView::paintEvent(QPaintEvent*)
 
 QRect MemoView::CaretRect()
 {
+    ClampTop();
     const RowPlace caret = PlaceOf(FCaret);
     int rowsDown = 0;
     if (caret < FTop) {

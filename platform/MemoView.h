@@ -105,6 +105,8 @@ private:
     void LinesChanged();
     void ForgetLayouts();
     void ScrollTo(RowPlace Top);
+    // Keeps the top of the view on a row that exists, after its line was shortened.
+    void ClampTop();
     void EnsureCaretVisible();
     void UpdateScrollBars();
     void RefreshViewSoon();

@@ -251,6 +251,7 @@ bool MemoView::MoveByKey(QKeyEvent* Event)
             FDesiredX = XOf(FCaret);
         const bool up = Event->key() == Qt::Key_Up || Event->key() == Qt::Key_PageUp;
         const int count = (Event->key() == Qt::Key_Up || Event->key() == Qt::Key_Down) ? 1 : PageRows();
+        ClampTop();
         const RowPlace from = PlaceOf(FCaret);
         const RowPlace target = up ? RowAbove(from, count) : RowBelow(from, count);
         if (count > 1)

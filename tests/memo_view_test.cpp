@@ -131,6 +131,23 @@ TEST_F(MemoViewOnScreen, WheelKeysAndScrollBarMoveTheView)
     EXPECT_EQ(View()->Caret(), (MemoPosition{0, 0}));
 }
 
+TEST_F(MemoViewOnScreen, LineShorterThanTheRowsScrolledIntoIt)
+{
+    Memo.Lines()->Append(QString(6000, u'w'));
+    Memo.Lines()->Append("after");
+    CatchUp();
+    View()->verticalScrollBar()->setValue(40);
+    View()->viewport()->repaint();
+    ASSERT_EQ(View()->FirstVisibleLine(), 0) << "premise: the view starts inside the long line";
+
+    Memo.Lines()->Put(0, "short");
+    View()->viewport()->repaint();
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+    EXPECT_EQ(View()->Caret().Line, 0);
+    CatchUp();
+    EXPECT_TRUE(View()->viewport()->rect().contains(View()->CaretRect()));
+}
+
 TEST_F(MemoViewOnScreen, SelectionByKeyboard)
 {
     Memo.Lines()->Append("abc");
