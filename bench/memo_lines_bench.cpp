@@ -1,11 +1,21 @@
-// Prints how fast the memo's line list takes received text: one unbroken line grown in
-// 127-character segments (the cost must stay linear in the line's length), and many
-// 80-column lines the way the receive display writes them. The figures include the
-// widget's layout of the changed text, which happens with every change; painting is left
-// out, since the event loop coalesces it.
+// Prints what the memo's line list costs for received text, driven the way the receive
+// display drives it (Get, +=, Put per segment; Append at each line end) on a shown memo:
+// - time: one unbroken line grown in 127-character segments (the cost must stay linear in
+//   the line's length), and 4 MiB of 80-column lines, with the view refreshed as the
+//   event loop refreshes it;
+// - memory: resident growth per empty line and per received byte of 80-column lines, and
+//   what Clear gives back.
+// Every case runs in a fresh child process, so that each starts from the same memory.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include "bench/ChildCases.h"
 #include "platform/Memo.h"
 
 namespace {
@@ -27,43 +37,92 @@ void AddToLine(TStrings* Lines, int LineNo, const QString& Text)
     Lines->Put(LineNo, Line);
 }
 
+double ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE));
+}
+
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// The shown memo, its first text laid out and painted so that one-time caches are made.
+struct ShownMemo {
+    ShownMemo()
+    {
+        Memo.SetScrollBars(ssBoth);
+        Memo.SetBounds(8, 32, 385, 353);
+        Memo.Widget()->show();
+        Memo.Lines()->Append("warm up");
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        Memo.Clear();
+        QCoreApplication::processEvents();
+    }
+    TMemo Memo{nullptr};
+};
+
+// Lets the event loop run until the view has caught up with the text (its coalesced
+// refresh is due within 20 ms).
+void LetTheViewCatchUp()
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 50)
+        QCoreApplication::processEvents();
+}
+
+// CPU seconds for the line, the view's refreshes on the way and at its end included.
 double SecondsForOneLine(TMemo& Memo, qsizetype Length)
 {
     Memo.Clear();
+    LetTheViewCatchUp();
     TStrings* Lines = Memo.Lines();
     Lines->Append("");
-    QElapsedTimer timer;
-    timer.start();
+    const double cpu = CpuSeconds();
     int number = 0;
     for (qsizetype written = 0; written < Length; written += SegmentLength) {
         AddToLine(Lines, 1, Segment(number++));
+        QCoreApplication::processEvents();
     }
-    const double seconds = timer.nsecsElapsed() / 1e9;
+    LetTheViewCatchUp();
+    const double seconds = CpuSeconds() - cpu;
     if (Lines->Get(1).size() < Length)
         std::printf("  (line came back short)\n");
     return seconds;
 }
 
-// The receive display's pattern: each received chunk adds to line LineNo, and each line
-// end appends an empty line.
-double MegabytesPerSecondForLines(TMemo& Memo, qsizetype Total)
+QString LinedStream(qsizetype Total, QChar Fill = QChar())
 {
-    Memo.Clear();
-    TStrings* Lines = Memo.Lines();
     QString stream;
+    stream.reserve(Total + 81);
     for (int line = 0; stream.size() < Total; ++line) {
-        stream += Segment(line).left(40) + Segment(line + 7).left(40);
+        if (Fill.isNull())
+            stream += Segment(line).left(40) + Segment(line + 7).left(39);
+        else
+            stream += QString(79, Fill);
         stream += u'\r';
     }
-    QElapsedTimer timer;
-    timer.start();
-    int LineNo = 0;
-    for (qsizetype pos = 0; pos < stream.size(); pos += SegmentLength) {
+    return stream;
+}
+
+// The receive display's pattern: each received chunk adds to line LineNo, and each line
+// end appends an empty line; the event loop runs between chunks.
+void Receive(TMemo& Memo, const QString& Stream, int& LineNo)
+{
+    TStrings* Lines = Memo.Lines();
+    for (qsizetype pos = 0; pos < Stream.size(); pos += SegmentLength) {
         if (Lines->Count() == 0) {
             Lines->Append("");
             ++LineNo;
         }
-        const QStringView chunk = QStringView(stream).mid(pos, SegmentLength);
+        const QStringView chunk = QStringView(Stream).mid(pos, SegmentLength);
         qsizetype start = 0;
         for (qsizetype i = 0; i < chunk.size(); ++i) {
             if (chunk[i] != u'\r')
@@ -75,34 +134,67 @@ double MegabytesPerSecondForLines(TMemo& Memo, qsizetype Total)
         }
         if (start < chunk.size())
             AddToLine(Lines, LineNo, chunk.mid(start).toString());
+        QCoreApplication::processEvents();
     }
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    return stream.size() / 1048576.0 / seconds;
+}
+
+int RunCase(int, char** argv)
+{
+    ShownMemo shown;
+    TMemo& Memo = shown.Memo;
+    const std::string which = argv[1];
+    if (which == "unbroken") {
+        SecondsForOneLine(Memo, 64 * 1024);   // warms up fonts and caches
+        std::printf("One unbroken line in %d-character segments, shown (CPU time):\n", SegmentLength);
+        const double quarter = SecondsForOneLine(Memo, 256 * 1024);
+        std::printf("  256 KiB: %.3f s\n", quarter);
+        std::printf("  512 KiB: %.3f s\n", SecondsForOneLine(Memo, 512 * 1024));
+        const double whole = SecondsForOneLine(Memo, 1024 * 1024);
+        std::printf("  1 MiB:   %.3f s\n", whole);
+        std::printf("  1 MiB / 256 KiB: %.2f (linear: 4)\n", whole / quarter);
+    } else if (which == "lined") {
+        const QString stream = LinedStream(4 * 1024 * 1024);
+        int LineNo = 0;
+        const double cpu = CpuSeconds();
+        QElapsedTimer timer;
+        timer.start();
+        Receive(Memo, stream, LineNo);
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        std::printf("4 MiB of 80-column lines, %d-character chunks, shown: %.2f MB/s, %.3f s CPU per MiB\n",
+                    SegmentLength, stream.size() / 1e6 / seconds, (CpuSeconds() - cpu) / 4);
+    } else if (which == "empty") {
+        constexpr int EmptyLines = 2000000;
+        const QString stream(EmptyLines, u'\r');
+        const double start = ResidentBytes();
+        int LineNo = 0;
+        Receive(Memo, stream, LineNo);
+        std::printf("Memory, shown memo (resident growth):\n");
+        std::printf("  %d empty lines: %.1f bytes per line\n", EmptyLines, (ResidentBytes() - start) / EmptyLines);
+        Memo.Clear();
+        std::printf("    after Clear: %.1f MB above the start\n", (ResidentBytes() - start) / 1e6);
+    } else if (which == "memory") {
+        constexpr qsizetype LinedBytes = 64 * 1024 * 1024;
+        const QString stream = LinedStream(LinedBytes);
+        const double start = ResidentBytes();
+        int LineNo = 0;
+        Receive(Memo, stream, LineNo);
+        std::printf("  %lld MiB of 80-column lines: %.2f bytes per received byte\n",
+                    (long long)(LinedBytes >> 20), (ResidentBytes() - start) / double(LinedBytes));
+        Memo.Clear();
+        std::printf("    after Clear: %.1f MB above the start\n", (ResidentBytes() - start) / 1e6);
+    }
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    TMemo Memo(nullptr);
-    Memo.SetScrollBars(ssBoth);
-    Memo.SetWordWrap(true);
-    Memo.SetBounds(8, 32, 385, 353);
-    Memo.Widget()->show();
-
-    SecondsForOneLine(Memo, 64 * 1024);   // warms up fonts and caches
-    std::printf("One unbroken line in %d-character segments, word wrap on:\n", SegmentLength);
-    const double quarter = SecondsForOneLine(Memo, 256 * 1024);
-    std::printf("  256 KiB: %.3f s\n", quarter);
-    std::printf("  512 KiB: %.3f s\n", SecondsForOneLine(Memo, 512 * 1024));
-    const double whole = SecondsForOneLine(Memo, 1024 * 1024);
-    std::printf("  1 MiB:   %.3f s\n", whole);
-    std::printf("  1 MiB / 256 KiB: %.2f (linear: 4)\n", whole / quarter);
-
-    std::printf("4 MiB of 80-column lines, %d-character chunks: %.2f MB/s\n", SegmentLength,
-                MegabytesPerSecondForLines(Memo, 4 * 1024 * 1024));
-    return 0;
+    return RunBenchmark(argc, argv, RunCase, [](const std::string& self) {
+        RunInChild(self, "empty");
+        RunInChild(self, "memory");
+        RunInChild(self, "lined");
+        RunInChild(self, "unbroken");
+        return 0;
+    });
 }

@@ -1,6 +1,6 @@
 #include "platform/Memo.h"
 #include "platform/EventDispatch.h"
-#include "platform/MemoEditor.h"
+#include "platform/MemoView.h"
 
 namespace {
 QWidget* ParentWidgetOf(TComponent* Owner)
@@ -10,11 +10,11 @@ QWidget* ParentWidgetOf(TComponent* Owner)
 }
 } // namespace
 
-TMemo::TMemo(TComponent* AOwner) : TWinControl(AOwner, new TMemoEditor(ParentWidgetOf(AOwner)))
+TMemo::TMemo(TComponent* AOwner) : TWinControl(AOwner, new MemoView(ParentWidgetOf(AOwner)))
 {
-    TMemoEditor* editor = Editor();
-    FLines = std::make_unique<TStrings>(editor);
-    editor->KeyPress = [this](WideChar& Key) {
+    MemoView* view = View();
+    FLines = std::make_unique<TStrings>(view);
+    view->KeyPress = [this](WideChar& Key) {
         if (!OnKeyPress)
             return true;
         // A handler that raised leaves its key uninserted.
@@ -31,56 +31,22 @@ TMemo::TMemo(TComponent* AOwner) : TWinControl(AOwner, new TMemoEditor(ParentWid
 
 TMemo::~TMemo() = default;
 
-TMemoEditor* TMemo::Editor() const { return static_cast<TMemoEditor*>(Widget()); }
+MemoView* TMemo::View() const { return static_cast<MemoView*>(Widget()); }
 
 void TMemo::Clear()
 {
-    if (TMemoEditor* editor = Editor()) {
-        editor->clear();
-        editor->setUndoRedoEnabled(false);
-    }
+    if (MemoView* view = View())
+        view->ClearText();
 }
 
 void TMemo::SetScrollBars(TScrollStyle Value)
 {
-    TMemoEditor* editor = Editor();
-    if (!editor)
+    MemoView* view = View();
+    if (!view)
         return;
     const bool horizontal = Value == ssHorizontal || Value == ssBoth;
     const bool vertical = Value == ssVertical || Value == ssBoth;
     // A bar the style names is always there, inactive while there is nothing to scroll.
-    editor->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    editor->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-}
-
-void TMemo::SetWordWrap(bool Value)
-{
-    if (TMemoEditor* editor = Editor())
-        editor->setLineWrapMode(Value ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-}
-
-bool TMemo::WordWrap() const
-{
-    const TMemoEditor* editor = Editor();
-    return !editor || editor->lineWrapMode() == QPlainTextEdit::WidgetWidth;
-}
-
-void TMemo::SetWantReturns(bool Value)
-{
-    if (TMemoEditor* editor = Editor())
-        editor->WantReturns = Value;
-}
-
-void TMemo::SetWantTabs(bool Value)
-{
-    if (TMemoEditor* editor = Editor()) {
-        editor->WantTabs = Value;
-        editor->setTabChangesFocus(!Value);
-    }
-}
-
-void TMemo::SetReadOnly(bool Value)
-{
-    if (TMemoEditor* editor = Editor())
-        editor->setReadOnly(Value);
+    view->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }

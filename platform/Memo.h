@@ -3,12 +3,13 @@
 #include "platform/Controls.h"
 #include "platform/MemoLines.h"
 
-class TMemoEditor;
+class MemoView;
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
-// A multi-line text control. Defaults: no scroll bars, word wrap on, Enter typed as a
-// line break, Tab moving the focus on, editable, empty.
+// A multi-line text control. It always wraps lines at its width, takes Return (and Escape)
+// as characters, moves the focus on at Tab and can be edited. Starts empty, without scroll
+// bars.
 class TMemo : public TWinControl {
 public:
     explicit TMemo(TComponent* AOwner);
@@ -18,17 +19,12 @@ public:
     void Clear();
 
     void SetScrollBars(TScrollStyle Value);
-    void SetWordWrap(bool Value);
-    bool WordWrap() const;
-    void SetWantReturns(bool Value);
-    void SetWantTabs(bool Value);
-    void SetReadOnly(bool Value);
 
     // For every character a typed key produces; a Key set to 0 is not inserted.
     TKeyPressEvent OnKeyPress;
 
 private:
-    TMemoEditor* Editor() const;
+    MemoView* View() const;
 
     std::unique_ptr<TStrings> FLines;
 };

@@ -1,24 +1,21 @@
 #pragma once
-#include <QMetaObject>
 #include <QPointer>
-#include <QTextBlock>
-#include <vector>
 #include "platform/UnicodeString.h"
 
-class TMemoEditor;
+class MemoView;
 
 // The memo's line list. Lines end at line breaks (not at rows on the screen); when the
 // text ends with a line break, the empty line after it is not counted but can be read and
 // replaced. Control characters, line feeds included, are characters of their line.
 //
-// Growing a line by Get, += and Put costs in proportion to the added text: Get hands out
-// the line's text without keeping a second reference to it, and Put recognises that text
-// again and adds only its new tail. Put checks the first and last few characters of a text
-// that it recognises; a text changed in place in the middle and passed back with the same
-// buffer is taken as unchanged there.
+// Growing a line by Get, += and Put costs in proportion to the added text: Get hands out a
+// copy of the line that nothing else refers to, so the caller's += grows it in place, and
+// Put recognises that text again and adds only its new tail to the memo's line. Put checks
+// the first and last few characters of a text that it recognises; a text changed in place
+// in the middle and passed back with the same buffer is taken as unchanged there.
 class TStrings {
 public:
-    explicit TStrings(TMemoEditor* Editor);
+    explicit TStrings(MemoView* View);
     virtual ~TStrings();
     TStrings(const TStrings&) = delete;
     TStrings& operator=(const TStrings&) = delete;
@@ -32,33 +29,19 @@ public:
     UnicodeString operator[](int Index) const { return Get(Index); }
 
 private:
-    // What is known about the line last read or written.
-    struct LineMemo {
+    // The copy of a line last handed out or written, kept for the next Get to give away.
+    struct HandedOut {
         int Line = -1;
-        QTextBlock LastBlock;          // where text added to the line goes
-        qsizetype Length = 0;          // the line's length in characters
-        UnicodeString Text;            // the line's text while the list holds it
+        quint64 Revision = 0;           // the text's revision it matches
+        UnicodeString Text;             // the line's text, while the list holds it
         bool HoldsText = false;
-        const QChar* HandedOut = nullptr;   // buffer of the text Get returned last
-        UnicodeString Head, Tail;      // its first and last few characters
+        const QChar* Buffer = nullptr;  // buffer of the text Get returned last
+        qsizetype Length = 0;           // the line's length then
     };
 
-    bool EnsureIndex() const;
-    int LineCount() const { return int(FLineStarts.size()); }
-    bool LineIsEmpty(int Index) const;
-    UnicodeString ReadLine(int Index, QTextBlock* Last) const;
-    void RememberHandedOut(int Index, const UnicodeString& Text) const;
+    bool ValidIndex(int Index) const;
     bool IsHandedOutText(int Index, const UnicodeString& S) const;
-    // The document edits of Put and Append; each returns where the caret goes.
-    int ReplaceLine(int Index, const UnicodeString& S);
-    int AppendLine(const UnicodeString& S);
-    void PlaceCaret(int Position);
-    void ForeignChange();
 
-    QPointer<TMemoEditor> FEditor;
-    QMetaObject::Connection FChangeConnection;
-    bool FEditing = false;
-    mutable bool FIndexValid = false;
-    mutable std::vector<QTextBlock> FLineStarts;   // first block of each line
-    mutable LineMemo FMemo;
+    QPointer<MemoView> FView;
+    mutable HandedOut FHanded;
 };

@@ -107,7 +107,6 @@ TEST(MainWindow, ControlsStandAsDescribed)
     EXPECT_FALSE(f.ClearBtn->Cancel());
     EXPECT_EQ(f.ClearBtn->Caption(), "Clear Window");
     EXPECT_EQ(f.LogBtn->Caption(), "Log on to Station");
-    EXPECT_TRUE(f.Display->WordWrap());
     auto* display = qobject_cast<QAbstractScrollArea*>(f.Display->Widget());
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(display->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);

@@ -1,13 +1,15 @@
 #include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include "platform/EventDispatch.h"
 #include "platform/Memo.h"
+#include "platform/MemoView.h"
 #include "tests/support/QtPrinters.h"
 
 namespace {
@@ -43,7 +45,11 @@ protected:
     ~MemoKeys() override { SetEventExceptionHandler({}); }
 
     QWidget* Editor() { return Memo.Widget(); }
-    QString Text() { return static_cast<QPlainTextEdit*>(Editor())->toPlainText(); }
+    QString Text()
+    {
+        const MemoText& text = static_cast<MemoView*>(Editor())->Text();
+        return text.TextBetween({}, text.End());
+    }
 
     HostWindow Host;
     TMemo Memo{nullptr};
@@ -92,6 +98,28 @@ TEST_F(MemoKeys, KeysGiveTheirCharacterCodes)
     EXPECT_EQ(Text(), "") << "every key was zeroed";
 }
 
+TEST_F(MemoKeys, ControlCombinationLeftUnchangedRunsItsEditingAction)
+{
+    Memo.Lines()->Append("one");
+    Memo.Lines()->Append("two");
+    QApplication::clipboard()->clear();
+    QTest::keyClick(Editor(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(Editor(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(Seen, (std::vector<WideChar>{0x01, 0x03}));
+    EXPECT_EQ(QApplication::clipboard()->text(), "one\ntwo\n") << "Ctrl+A selected all, Ctrl+C copied it";
+    EXPECT_EQ(Text(), "one\ntwo\n") << "no control character was inserted";
+}
+
+TEST_F(MemoKeys, InputMethodTextIsTypedCharacters)
+{
+    Replace = [](WideChar Key) -> WideChar { return Key == u'x' ? 0 : Key; };
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromUtf8("\u00e9x\u20ac"));
+    QApplication::sendEvent(Editor(), &commit);
+    EXPECT_EQ(Seen, (std::vector<WideChar>{0xE9, u'x', 0x20AC}));
+    EXPECT_EQ(Text(), QString::fromUtf8("\u00e9\u20ac"));
+}
+
 TEST_F(MemoKeys, EnterLeftAloneStartsANewLine)
 {
     QTest::keyClicks(Editor(), "a");
@@ -118,29 +146,17 @@ TEST_F(MemoKeys, TabMovesTheFocusOn)
     EXPECT_EQ(Text(), "");
 }
 
-TEST_F(MemoKeys, TabIsACharacterWhenTheMemoWantsTabs)
-{
-    Memo.SetWantTabs(true);
-    QTest::keyClick(Editor(), Qt::Key_Tab);
-    EXPECT_EQ(Seen, (std::vector<WideChar>{u'\t'}));
-    EXPECT_TRUE(Editor()->hasFocus());
-    EXPECT_EQ(Memo.Lines()->Get(0), "\t");
-}
-
-TEST_F(MemoKeys, EscapeGoesToTheForm)
+TEST_F(MemoKeys, EscapeIsACharacterAndStaysInTheMemo)
 {
     QTest::keyClick(Editor(), Qt::Key_Escape);
-    EXPECT_TRUE(Seen.empty());
-    EXPECT_EQ(Host.PassedKeys, (std::vector<int>{Qt::Key_Escape}));
-}
+    EXPECT_EQ(Seen, (std::vector<WideChar>{0x1B}));
+    EXPECT_TRUE(Host.PassedKeys.empty()) << "the form's cancel button must not see it";
+    EXPECT_EQ(Memo.Lines()->Get(0), QString(QChar(0x1B))) << "left unchanged, it is typed like any character";
 
-TEST_F(MemoKeys, ReadOnlyMemoStillReportsKeysButInsertsNothing)
-{
-    Memo.SetReadOnly(true);
-    QTest::keyClicks(Editor(), "q");
-    QTest::keyClick(Editor(), Qt::Key_Return);
-    EXPECT_EQ(Seen, (std::vector<WideChar>{u'q', u'\r'}));
-    EXPECT_EQ(Text(), "");
+    Replace = [](WideChar) -> WideChar { return 0; };
+    QTest::keyClick(Editor(), Qt::Key_Escape);
+    EXPECT_TRUE(Host.PassedKeys.empty());
+    EXPECT_EQ(Memo.Lines()->Get(0), QString(QChar(0x1B)));
 }
 
 TEST_F(MemoKeys, HandlerThatRaisesReachesTheApplicationAndInsertsNothing)

@@ -1,12 +1,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QTest>
-#include <QTextBlock>
 #include <climits>
 #include <gtest/gtest.h>
 #include "platform/Memo.h"
+#include "platform/MemoView.h"
 #include "tests/support/QtPrinters.h"
 
 namespace {
@@ -19,8 +18,7 @@ protected:
         Memo.SetScrollBars(ssBoth);
     }
 
-    QPlainTextEdit* Editor() { return static_cast<QPlainTextEdit*>(Memo.Widget()); }
-    QTextDocument* Document() { return Editor()->document(); }
+    MemoView* View() { return static_cast<MemoView*>(Memo.Widget()); }
 
     // Every line the list reads, the uncounted empty last line included when there is one.
     QStringList AllLines()
@@ -38,34 +36,36 @@ protected:
             Lines->Append(text);
     }
 
-    // What the operator gets on the clipboard after selecting from one document position
-    // to another and copying.
-    QString CopyBetween(int Start, int End)
+    // What the operator gets on the clipboard after selecting from one position to another
+    // and copying.
+    QString CopyBetween(MemoPosition Start, MemoPosition End)
     {
-        QTextCursor cursor(Document());
-        cursor.setPosition(Start);
-        cursor.setPosition(End, QTextCursor::KeepAnchor);
-        Editor()->setTextCursor(cursor);
-        Editor()->copy();
+        View()->Select(Start, End);
+        View()->Copy();
         return QApplication::clipboard()->text();
     }
-    QString CopyAll() { return CopyBetween(0, Document()->characterCount() - 1); }
-
-    void Paste(int Position, const QString& Text)
+    QString CopyAll()
     {
-        QTextCursor cursor(Document());
-        cursor.setPosition(Position);
-        Editor()->setTextCursor(cursor);
-        QApplication::clipboard()->setText(Text);
-        Editor()->paste();
+        QApplication::clipboard()->clear();
+        return CopyBetween({}, View()->Text().End());
     }
 
-    // Document position of a marker character that occurs once in the text.
-    int PositionOf(QChar Marker)
+    void Paste(MemoPosition Position, const QString& Text)
     {
-        const QTextCursor found = Document()->find(QString(Marker));
-        EXPECT_FALSE(found.isNull()) << "marker not found";
-        return found.selectionStart();
+        View()->Select(Position, Position);
+        QApplication::clipboard()->setText(Text);
+        View()->Paste();
+    }
+
+    // Position of a marker character that occurs once in the text.
+    MemoPosition PositionOf(QChar Marker)
+    {
+        const MemoText& text = View()->Text();
+        for (qsizetype line = 0; line < text.LineCount(); ++line)
+            if (const qsizetype column = text.Line(line).indexOf(Marker); column >= 0)
+                return {line, column};
+        ADD_FAILURE() << "marker not found";
+        return {};
     }
 
     // The receive display's way of adding to a line.
@@ -93,7 +93,6 @@ TEST_F(MemoLines, StartsEmptyWithNoLines)
 {
     EXPECT_EQ(Lines->Count(), 0);
     EXPECT_EQ(Lines->Get(0), "");
-    EXPECT_TRUE(Memo.WordWrap());
 }
 
 TEST_F(MemoLines, CountLeavesOutOnlyAnEmptyLastLine)
@@ -147,10 +146,9 @@ TEST_F(MemoLines, AppendEmptyTextAddsOneEmptyLineWithTheCaretAtItsStart)
         if (c.LastLine >= 0)
             Lines->Put(c.LastLine, "y");
         Lines->Append("");
-        const QTextCursor caret = Editor()->textCursor();
-        EXPECT_FALSE(caret.hasSelection());
-        EXPECT_EQ(caret.position(), Document()->characterCount() - 1) << "caret at the start of the new empty line";
-        EXPECT_TRUE(caret.atBlockStart());
+        EXPECT_FALSE(View()->HasSelection());
+        EXPECT_EQ(View()->Caret(), (MemoPosition{Lines->LastIndex(), 0})) << "caret at the start of the new empty line";
+        EXPECT_EQ(Lines->Get(Lines->LastIndex()), "");
         EXPECT_EQ(CopyAll(), c.Expected);
     }
 }
@@ -169,7 +167,7 @@ TEST_F(MemoLines, IndexNamingNoLineReadsEmptyAndChangesNothing)
     }
 }
 
-TEST_F(MemoLines, ControlCharactersStayInsideTheirLine)
+TEST_F(MemoLines, ControlAndOtherCharactersStayInsideTheirLine)
 {
     const QString texts[] = {
         "a\nb",
@@ -182,6 +180,9 @@ TEST_F(MemoLines, ControlCharactersStayInsideTheirLine)
         QString(QChar(0xFDD0)) + QChar(0xFDD1),
         QString(QChar(0x240A)) + QChar(0x240D) + "real stand-in characters",
         QString("\n\n\n"),
+        QString::fromUtf8("\u00e9\u00ff\u0080 one byte each"),
+        QString::fromUtf8("\u20ac\u00e9 and one wider"),
+        QString::fromUcs4(U"\U0001F600"),
     };
     for (const QString& text : texts) {
         SCOPED_TRACE(text.toStdString());
@@ -245,7 +246,7 @@ TEST_F(MemoLines, PutInsideALongLineReplacesIt)
     const QString original = Pattern(4000);
     const QString cases[] = {
         original.left(1500),                                   // shorter, ends inside a chunk
-        original.left(512),                                    // ends on a chunk boundary
+        original.left(512),                                    // shorter, a round length
         QString(original).replace(2000, 1, "#"),               // differs in the middle
         "Z" + original.mid(1),                                 // differs in its first character
         original.left(3000) + Pattern(2500),                   // same start, different longer end
@@ -265,51 +266,48 @@ TEST_F(MemoLines, PutInsideALongLineReplacesIt)
 TEST_F(MemoLines, CaretStandsJustAfterThePutText)
 {
     SetLines({"a", "xxxxxxxx", "c"});
-    QTextCursor selection(Document());
-    selection.setPosition(0);
-    selection.setPosition(5, QTextCursor::KeepAnchor);
-    Editor()->setTextCursor(selection);
+    View()->Select({0, 0}, {1, 3});
 
     Lines->Put(1, "hello");
-    QTextCursor caret = Editor()->textCursor();
-    EXPECT_FALSE(caret.hasSelection()) << "a selection does not survive a write";
-    EXPECT_EQ(caret.position(), 2 + 5);
+    EXPECT_FALSE(View()->HasSelection()) << "a selection does not survive a write";
+    EXPECT_EQ(View()->Caret(), (MemoPosition{1, 5}));
 
     const QString longText = Pattern(2000);
     Lines->Put(1, longText);
-    caret = Editor()->textCursor();
-    caret.setPosition(0, QTextCursor::KeepAnchor);
-    Editor()->setTextCursor(caret);
-    Editor()->copy();
+    View()->Select({}, View()->Caret());
+    View()->Copy();
     EXPECT_EQ(QApplication::clipboard()->text(), "a\n" + longText) << "everything before the caret";
 }
 
-TEST_F(MemoLines, CopyingAcrossChunksGivesTheJoinedText)
+TEST_F(MemoLines, CopyingAndCuttingAcrossLinesGivesTheJoinedText)
 {
     const QString body = Pattern(3000);
-    SetLines({"<" + body + ">", "#next"});
-    const int open = PositionOf(u'<');
-    const int close = PositionOf(u'>');
-    ASSERT_NE(Document()->findBlock(open).blockNumber(), Document()->findBlock(close).blockNumber())
-        << "premise: the line spans several blocks";
-    EXPECT_EQ(CopyBetween(open + 1, close), body);
-    EXPECT_EQ(CopyBetween(open, PositionOf(u'#') + 2), "<" + body + ">\n#n");
+    SetLines({"<" + body + ">", "#next", "last"});
+    const MemoPosition open = PositionOf(u'<');
+    const MemoPosition close = PositionOf(u'>');
+    EXPECT_EQ(CopyBetween({open.Line, open.Column + 1}, close), body);
+    const MemoPosition hash = PositionOf(u'#');
+    EXPECT_EQ(CopyBetween(open, {hash.Line, hash.Column + 2}), "<" + body + ">\n#n");
+    EXPECT_EQ(CopyBetween({hash.Line, hash.Column + 2}, open), "<" + body + ">\n#n")
+        << "a selection made backwards copies the same";
+
+    View()->Select({0, 3001}, {2, 2});
+    View()->Cut();
+    EXPECT_EQ(QApplication::clipboard()->text(), ">\n#next\nla");
+    EXPECT_EQ(AllLines(), (QStringList{"<" + body + "st"}));
+    EXPECT_EQ(View()->Caret(), (MemoPosition{0, 3001}));
 }
 
-TEST_F(MemoLines, DeletingAcrossAChunkBoundaryKeepsTheLineConsistent)
+TEST_F(MemoLines, DeletingASelectionInsideALongLineKeepsTheLineConsistent)
 {
     const QString left = Pattern(400), middle = Pattern(700), right = Pattern(900);
     SetLines({"top", left + "[" + middle + "]" + right, "bottom"});
-    const int open = PositionOf(u'[');
-    const int close = PositionOf(u']');
-    ASSERT_NE(Document()->findBlock(open).blockNumber(), Document()->findBlock(close).blockNumber());
+    const MemoPosition open = PositionOf(u'[');
+    const MemoPosition close = PositionOf(u']');
 
-    QTextCursor selection(Document());
-    selection.setPosition(open);
-    selection.setPosition(close + 1, QTextCursor::KeepAnchor);
-    Editor()->setTextCursor(selection);
-    Editor()->setFocus();
-    QTest::keyClick(Editor(), Qt::Key_Delete);
+    View()->Select(open, {close.Line, close.Column + 1});
+    View()->setFocus();
+    QTest::keyClick(View(), Qt::Key_Delete);
 
     EXPECT_EQ(AllLines(), (QStringList{"top", left + right, "bottom"}));
     AddToLine(1, "!");
@@ -321,11 +319,9 @@ TEST_F(MemoLines, DeletingAWholeLineBeforeALongLineKeepsTheLongLineWhole)
 {
     const QString longText = Pattern(1500);
     SetLines({"keep", "gone", longText});
-    const int gone = PositionOf(u'g');
-    QTextCursor selection(Document());
-    selection.setPosition(gone);
-    selection.setPosition(gone + 5, QTextCursor::KeepAnchor);   // "gone" and its line break
-    selection.removeSelectedText();
+    const MemoPosition gone = PositionOf(u'g');
+    View()->Select(gone, {gone.Line + 1, 0});   // "gone" and its line break
+    View()->DeleteSelection();
     EXPECT_EQ(AllLines(), (QStringList{"keep", longText}));
 }
 
@@ -333,20 +329,34 @@ TEST_F(MemoLines, DeletingALineBreakJoinsTheLines)
 {
     const QString first = Pattern(1200) + "<", second = ">" + Pattern(1300);
     SetLines({first, second});
-    QTextCursor caret(Document());
-    caret.setPosition(PositionOf(u'<') + 1);
-    Editor()->setTextCursor(caret);
-    Editor()->setFocus();
-    QTest::keyClick(Editor(), Qt::Key_Delete);
+    const MemoPosition end = PositionOf(u'<');
+    View()->Select({end.Line, end.Column + 1}, {end.Line, end.Column + 1});
+    View()->setFocus();
+    QTest::keyClick(View(), Qt::Key_Delete);
     EXPECT_EQ(AllLines(), (QStringList{first + second}));
     EXPECT_EQ(CopyAll(), first + second + "\n");
 }
 
 TEST_F(MemoLines, PastingLineBreaksSplitsLines)
 {
-    SetLines({"abc", "end"});
-    Paste(2, "X\nY\r\nZ");
-    EXPECT_EQ(AllLines(), (QStringList{"abX", "Y", "Zc", "end"}));
+    struct Case {
+        QString Pasted;
+        QStringList Lines;
+    };
+    const Case cases[] = {
+        {"X\nY\r\nZ", {"abX", "Y", "Zc", "end"}},
+        {"X\rY", {"abX", "Yc", "end"}},
+        {"X\r\rY", {"abX", "", "Yc", "end"}},
+        {QString("X") + QChar(0x2029) + "Y", {"abX", "Yc", "end"}},
+        {"\n", {"ab", "c", "end"}},
+        {QString("X") + QChar(0x2028) + "\tY", {QString("abX") + QChar(0x2028) + "\tYc", "end"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Pasted.toStdString());
+        SetLines({"abc", "end"});
+        Paste({0, 2}, c.Pasted);
+        EXPECT_EQ(AllLines(), c.Lines);
+    }
 
     const QString left = Pattern(1100), right = Pattern(900);
     SetLines({left + "|" + right});
@@ -361,7 +371,7 @@ TEST_F(MemoLines, PastedTextIsAddedToByTheReceivePattern)
 {
     Lines->Append("");
     Memo.Clear();
-    Paste(0, "pasted");
+    Paste({0, 0}, "pasted");
     EXPECT_EQ(Lines->Count(), 1);
     AddToLine(0, "AB");
     EXPECT_EQ(AllLines(), (QStringList{"pastedAB"}));
@@ -379,6 +389,37 @@ TEST_F(MemoLines, ClearEmptiesTheText)
     Lines->Append("");
     AddToLine(1, "AB");
     EXPECT_EQ(CopyAll(), "\nAB");
+}
+
+TEST_F(MemoLines, ManyEmptyLinesThenClearThenNewText)
+{
+    // The receive display's pattern for a station sending bare carriage returns.
+    constexpr int Many = 200000;
+    Lines->Append("");
+    for (int LineNo = 1; LineNo <= Many; ++LineNo) {
+        AddToLine(LineNo, "");
+        Lines->Append("");
+    }
+    EXPECT_EQ(Lines->Count(), Many + 1);
+    EXPECT_EQ(Lines->LastIndex(), Many + 1);
+    for (int index : {0, 1, Many / 2, Many, Many + 1})
+        EXPECT_EQ(Lines->Get(index), "") << index;
+    EXPECT_EQ(Lines->Get(Many + 2), "");
+    EXPECT_EQ(View()->Caret(), (MemoPosition{Many + 1, 0}));
+
+    Memo.Clear();
+    EXPECT_EQ(Lines->Count(), 0);
+    EXPECT_EQ(Lines->LastIndex(), 0);
+    EXPECT_EQ(Lines->Get(1), "");
+    EXPECT_EQ(View()->Caret(), (MemoPosition{0, 0}));
+
+    Lines->Append("");
+    AddToLine(1, "AB");
+    Lines->Append("");
+    AddToLine(2, "C");
+    EXPECT_EQ(AllLines(), (QStringList{"", "AB", "C"}));
+    EXPECT_EQ(Lines->LastIndex(), 2);
+    EXPECT_EQ(CopyAll(), "\nAB\nC");
 }
 
 } // namespace

@@ -132,7 +132,8 @@ TEST_F(OperatorCommands, TypingIntoThePortListPostsAPortChangeAndMovesTheFocus)
 TEST_F(OperatorCommands, EscapeClicksExit)
 {
     // Exit's pause and close: afterwards the worker has been told to stop and the window is gone.
-    QTest::keyClick(t.Form().Display->Widget(), Qt::Key_Escape);
+    // From a control that does not take Escape itself (the display does: it is a character).
+    QTest::keyClick(t.Form().LogBtn->Widget(), Qt::Key_Escape);
     EXPECT_TRUE(t.Worker().Terminated());
     EXPECT_FALSE(t.Form().Visible());
 }

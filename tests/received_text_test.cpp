@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
-#include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextCursor>
+#include <QApplication>
+#include <QClipboard>
 #include <random>
 #include <thread>
 #include "platform/AnsiCodePage.h"
+#include "platform/MemoView.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Terminal.h"
 
@@ -25,7 +25,7 @@ struct Window {
             all.push_back(Form->Display->Lines()->Get(i));
         return all;
     }
-    QPlainTextEdit* Editor() const { return qobject_cast<QPlainTextEdit*>(Form->Display->Widget()); }
+    MemoView* View() const { return qobject_cast<MemoView*>(Form->Display->Widget()); }
     TMainForm* Form;
 };
 
@@ -78,9 +78,8 @@ TEST(ReceivedText, DisplayEmptiedByTheOperatorShowsTextAtTheEndInsteadOfLosingIt
     Window w;
     w.Receive("1\r2\r3\r4\r");
     ASSERT_EQ(w.Form->LineNo, 5);
-    QTextCursor cursor(w.Editor()->document());
-    cursor.select(QTextCursor::Document);
-    cursor.removeSelectedText();   // as the operator's select-all and Delete
+    w.View()->SelectAll();
+    w.View()->DeleteSelection();   // as the operator's select-all and Delete
     w.Receive("XY\r");
     EXPECT_EQ(w.Lines(), (std::vector<UnicodeString>{"", "XY", ""}));
     EXPECT_EQ(w.Form->LineNo, 2);
@@ -90,11 +89,8 @@ TEST(ReceivedText, LinesRemovedAtTheEndMoveTheTextToTheLastLine)
 {
     Window w;
     w.Receive("a\rb\rc");
-    QTextCursor cursor(w.Editor()->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.movePosition(QTextCursor::PreviousBlock, QTextCursor::KeepAnchor, 2);
-    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();   // "c" and the line before it are gone
+    w.View()->Select(w.View()->Text().End(), {1, 1});
+    w.View()->DeleteSelection();   // "c" and the line before it are gone
     w.Receive("d\r");
     EXPECT_EQ(w.Lines(), (std::vector<UnicodeString>{"", "ad", ""}));
 }
@@ -104,7 +100,8 @@ TEST(ReceivedText, TextPastedAfterClearWindowIsContinued)
     Window w;
     w.Receive("old\r");
     w.Form->ClearBtnClick(nullptr);
-    w.Editor()->insertPlainText("pasted");
+    QApplication::clipboard()->setText("pasted");
+    w.View()->Paste();
     w.Receive("AB\r");
     EXPECT_EQ(w.Lines(), (std::vector<UnicodeString>{"pastedAB", ""}));
     EXPECT_EQ(w.Form->LineNo, 1);
@@ -128,14 +125,10 @@ TEST(ReceivedText, CaretStandsAfterTheNewestText)
 {
     Window w;
     w.Receive("AB\r");
-    QTextCursor caret = w.Editor()->textCursor();
-    EXPECT_EQ(caret.blockNumber(), 2);
-    EXPECT_EQ(caret.positionInBlock(), 0);
+    EXPECT_EQ(w.View()->Caret(), (MemoPosition{2, 0}));
     w.Receive("CD");
-    caret = w.Editor()->textCursor();
-    EXPECT_EQ(caret.blockNumber(), 2);
-    EXPECT_EQ(caret.positionInBlock(), 2);
-    EXPECT_FALSE(caret.hasSelection());
+    EXPECT_EQ(w.View()->Caret(), (MemoPosition{2, 2}));
+    EXPECT_FALSE(w.View()->HasSelection());
 }
 
 TEST(ReceivedText, AMegabyteFromThePortArrivesExactly)
@@ -193,11 +186,10 @@ TEST(ReceivedText, ViewFollowsTheNewestTextAfterABurst)
         burst += "line " + std::to_string(i) + "\r";
     for (std::size_t at = 0; at < burst.size(); at += 127)
         w.Receive(burst.substr(at, 127));
-    QPlainTextEdit* editor = w.Editor();
-    // Repaints and scrolling may lag a burst by a moment, never for good.
-    EXPECT_TRUE(WaitUntil([&] {
-        return editor->viewport()->updatesEnabled()
-               && editor->viewport()->rect().contains(editor->cursorRect());
-    }));
-    EXPECT_EQ(editor->textCursor().blockNumber(), editor->document()->blockCount() - 1);
+    MemoView* view = w.View();
+    EXPECT_EQ(view->FirstVisibleLine(), 0) << "no scrolling per write";
+    // Scrolling lags a burst by a moment, never for good.
+    EXPECT_TRUE(WaitUntil([&] { return view->viewport()->rect().contains(view->CaretRect()); }));
+    EXPECT_GT(view->FirstVisibleLine(), 0);
+    EXPECT_EQ(view->Caret(), view->Text().End());
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include <QDir>
-#include <QPlainTextEdit>
+#include "platform/MemoView.h"
 #include "platform/SerialPort.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Terminal.h"
@@ -185,7 +185,7 @@ TEST(Worker, TerminateDuringAPassFinishesItThenClosesThePort)
     t.Start();
     ASSERT_TRUE(t.WaitForPortOpen());
     // Terminate from inside the pass's ShowRx: the display changes while the worker waits in it.
-    QObject::connect(qobject_cast<QPlainTextEdit*>(t.Form().Display->Widget()), &QPlainTextEdit::textChanged,
+    QObject::connect(qobject_cast<MemoView*>(t.Form().Display->Widget()), &MemoView::textChanged,
                      [&t] { t.Worker().Terminate(); });
     ASSERT_TRUE(t.Peer().Write("bye"));
     ASSERT_TRUE(WaitUntil([&] { return t.Worker().Finished(); }));

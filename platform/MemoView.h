@@ -1,0 +1,136 @@
+#pragma once
+#include <QAbstractScrollArea>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+#include "platform/MemoRowCounts.h"
+#include "platform/MemoText.h"
+#include "platform/UnicodeString.h"
+
+class QTextLayout;
+
+// The memo's Qt widget: shows a MemoText wrapped at the viewport's width, and lays out and
+// paints only the lines on screen, so that the cost of a line does not grow with the text
+// before it. Every character a typed key produces goes through KeyPress first and is
+// inserted only if the handler leaves it non-zero.
+class MemoView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit MemoView(QWidget* Parent);
+    ~MemoView() override;
+
+    // Called for each typed character; returns false when the handler failed (the
+    // character is then not inserted).
+    std::function<bool(WideChar& Key)> KeyPress;
+
+    const MemoText& Text() const { return FText; }
+
+    // Writes from outside (the line list). Each leaves the caret after the written text
+    // and asks for one coalesced refresh: nothing is laid out or painted per write.
+    // Line Index keeps its first Keep characters, then Tail follows.
+    void WriteLine(qsizetype Index, qsizetype Keep, QStringView Tail);
+    void AddLine(const QString& Line);
+    void ClearText();
+
+    // Editing as the operator does it.
+    MemoPosition Caret() const { return FCaret; }
+    MemoPosition Anchor() const { return FAnchor; }
+    bool HasSelection() const { return FCaret != FAnchor; }
+    void Select(MemoPosition Anchor, MemoPosition Caret);
+    void SelectAll();
+    void Copy();
+    void Cut();
+    void Paste();
+    void DeleteSelection();
+
+    // What the screen shows.
+    QRect CaretRect();
+    qsizetype FirstVisibleLine() const { return FTop.Line; }
+    // Whole rows the viewport shows.
+    int PageRows() const;
+    int RowsOf(qsizetype Line);
+    // The text layouts made so far: painting makes them only for the rows on screen.
+    qint64 LayoutsMade() const { return FLayoutsMade; }
+
+signals:
+    void textChanged();
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
+    void scrollContentsBy(int Dx, int Dy) override;
+    bool event(QEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+    void inputMethodEvent(QInputMethodEvent* Event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery Query) const override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    void contextMenuEvent(QContextMenuEvent* Event) override;
+    void focusInEvent(QFocusEvent* Event) override;
+    void focusOutEvent(QFocusEvent* Event) override;
+
+private:
+    // A row of the view: a line and a row inside it.
+    struct RowPlace {
+        qsizetype Line = 0;
+        int Row = 0;
+        auto operator<=>(const RowPlace&) const = default;
+    };
+    // Where a line breaks into rows, known for the lines on screen.
+    struct LineRows {
+        std::vector<qsizetype> Starts{0};   // the first column of each row
+        qsizetype Length = -1;              // the line's length when they were found
+        bool Grown = false;                 // since then the line only grew at its end
+        std::unordered_map<int, std::unique_ptr<QTextLayout>> Layouts;   // rows drawn
+    };
+
+    // Layout (MemoView.cpp)
+    int TextWidth() const;
+    int RowHeight() const;
+    LineRows& RowsFor(qsizetype Line);
+    QTextLayout& RowLayout(qsizetype Line, int Row);
+    static int RowIndex(const LineRows& Rows, qsizetype Column);
+    RowPlace PlaceOf(MemoPosition At);
+    qreal XOf(MemoPosition At);
+    MemoPosition PositionAt(QPoint Point);
+    MemoPosition PositionInRow(RowPlace Place, qreal X);
+    RowPlace RowAbove(RowPlace Place, int Count);
+    RowPlace RowBelow(RowPlace Place, int Count);
+    void LineChanged(qsizetype Line, bool GrownOnly);
+    void LinesChanged();
+    void ForgetLayouts();
+    void ScrollTo(RowPlace Top);
+    // Keeps the top of the view on a row that exists, after its line was shortened.
+    void ClampTop();
+    void EnsureCaretVisible();
+    void UpdateScrollBars();
+    void RefreshViewSoon();
+    void RefreshView();
+
+    // Editing (MemoViewInput.cpp)
+    void Replace(MemoPosition From, MemoPosition To, QStringView Text);
+    void MoveCaret(MemoPosition To, bool KeepAnchor);
+    bool TypeCharacters(const QString& Characters, QKeyEvent* ControlCombination);
+    void InsertTyped(QChar Key);
+    void KeyWithoutText(QKeyEvent* Event);
+    bool MoveByKey(QKeyEvent* Event);
+    void SetPrimarySelection();
+    void PasteText(const QString& Text);
+
+    MemoText FText;
+    MemoRowCounts FRows;
+    std::unordered_map<qsizetype, LineRows> FLineRows;
+    int FLaidOutWidth = -1;
+    RowPlace FTop;
+    MemoPosition FCaret, FAnchor;
+    qreal FDesiredX = -1;   // kept while moving up and down
+    bool FSettingScrollBar = false;
+    bool FMouseSelecting = false;
+    qint64 FLayoutsMade = 0;
+    QTimer FViewRefresh;
+};

@@ -1,0 +1,234 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextLayout>
+#include <QTimer>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+#include "platform/Memo.h"
+#include "platform/MemoView.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/WaitFor.h"
+
+namespace {
+
+// A shown memo of the display's size, with the focus.
+class MemoViewOnScreen : public testing::Test {
+protected:
+    MemoViewOnScreen()
+    {
+        Memo.SetBounds(0, 0, 385, 353);
+        Memo.SetScrollBars(ssBoth);
+        View()->show();
+        QApplication::setActiveWindow(View());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(View(), 10000));
+        View()->setFocus();
+    }
+
+    MemoView* View() { return static_cast<MemoView*>(Memo.Widget()); }
+    int VisibleRows() { return View()->PageRows(); }
+
+    // Lets the coalesced refresh run and the view be painted.
+    void CatchUp()
+    {
+        QTest::qWait(50);
+        View()->viewport()->repaint();
+    }
+
+    QString Selected()
+    {
+        QApplication::clipboard()->clear();
+        View()->Copy();
+        return QApplication::clipboard()->text();
+    }
+
+    void AddLines(int Count, const QString& Prefix = "line ")
+    {
+        for (int i = 0; i < Count; ++i)
+            Memo.Lines()->Append(Prefix + QString::number(i));
+    }
+
+    TMemo Memo{nullptr};
+};
+
+// Rows of Text as one layout of the whole text makes them at the view's width.
+int RowsOfWholeLayout(const QString& Text, const QFont& Font, int Width)
+{
+    QTextLayout layout(Text, Font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int rows = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(Width);
+        ++rows;
+    }
+    layout.endLayout();
+    return rows;
+}
+
+TEST_F(MemoViewOnScreen, LongLineBreaksOnlyWhereItsLayoutWraps)
+{
+    QString words, unbroken;
+    for (int i = 0; unbroken.size() < 2000; ++i) {
+        words += QString(1 + i % 9, QChar(u'a' + i % 26)) + ' ';
+        unbroken += QChar(u'a' + i % 26);
+    }
+    for (const QString& text : {words.left(2000), unbroken}) {
+        Memo.Clear();
+        Memo.Lines()->Append(text);
+        const MemoText& stored = View()->Text();
+        ASSERT_EQ(stored.Line(0), text);
+        // The width the view wraps at: its viewport less the margin on each side.
+        const int width = View()->viewport()->width() - 8;
+        EXPECT_EQ(View()->RowsOf(0), RowsOfWholeLayout(text, View()->font(), width))
+            << "no break where the text was cut into pieces";
+        EXPECT_GT(View()->RowsOf(0), 4);
+    }
+}
+
+TEST_F(MemoViewOnScreen, PaintingLaysOutOnlyTheRowsOnScreen)
+{
+    AddLines(100000);
+    CatchUp();
+    EXPECT_EQ(View()->FirstVisibleLine() + VisibleRows(), 100000 + 1) << "the view follows the newest text";
+
+    View()->verticalScrollBar()->setValue(50000);
+    const qint64 before = View()->LayoutsMade();
+    View()->viewport()->repaint();
+    const qint64 made = View()->LayoutsMade() - before;
+    EXPECT_EQ(View()->FirstVisibleLine(), 50000);
+    EXPECT_GT(made, 0);
+    // One to break each line into rows, one to draw each row.
+    EXPECT_LE(made, 2 * (VisibleRows() + 2));
+}
+
+TEST_F(MemoViewOnScreen, WheelKeysAndScrollBarMoveTheView)
+{
+    AddLines(300);
+    CatchUp();
+    const qsizetype bottom = View()->FirstVisibleLine();
+    ASSERT_GT(bottom, 200);
+
+    QWheelEvent up(QPointF(50, 50), View()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(View()->viewport(), &up);
+    EXPECT_LT(View()->FirstVisibleLine(), bottom);
+
+    View()->verticalScrollBar()->setValue(0);
+    EXPECT_EQ(View()->FirstVisibleLine(), 0);
+
+    QTest::keyClick(View(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(View()->FirstVisibleLine(), bottom);
+    EXPECT_EQ(View()->Caret(), View()->Text().End());
+    QTest::keyClick(View(), Qt::Key_PageUp);
+    EXPECT_EQ(View()->FirstVisibleLine(), bottom - VisibleRows());
+    QTest::keyClick(View(), Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(View()->FirstVisibleLine(), 0);
+    EXPECT_EQ(View()->Caret(), (MemoPosition{0, 0}));
+}
+
+TEST_F(MemoViewOnScreen, LineShorterThanTheRowsScrolledIntoIt)
+{
+    Memo.Lines()->Append(QString(6000, u'w'));
+    Memo.Lines()->Append("after");
+    CatchUp();
+    View()->verticalScrollBar()->setValue(40);
+    View()->viewport()->repaint();
+    ASSERT_EQ(View()->FirstVisibleLine(), 0) << "premise: the view starts inside the long line";
+
+    Memo.Lines()->Put(0, "short");
+    View()->viewport()->repaint();
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+    EXPECT_EQ(View()->Caret().Line, 0);
+    CatchUp();
+    EXPECT_TRUE(View()->viewport()->rect().contains(View()->CaretRect()));
+}
+
+TEST_F(MemoViewOnScreen, SelectionByKeyboard)
+{
+    Memo.Lines()->Append("abc");
+    Memo.Lines()->Append("defg");
+    Memo.Lines()->Append("hi");
+    View()->Select({0, 1}, {0, 1});
+
+    struct Step {
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        QString Selected;
+    };
+    const Step steps[] = {
+        {Qt::Key_Right, Qt::ShiftModifier, "b"},
+        {Qt::Key_Right, Qt::ShiftModifier, "bc"},
+        {Qt::Key_Right, Qt::ShiftModifier, "bc\n"},
+        {Qt::Key_Down, Qt::ShiftModifier, "bc\ndefg\n"},
+        {Qt::Key_End, Qt::ShiftModifier, "bc\ndefg\nhi"},
+        {Qt::Key_Home, Qt::ShiftModifier, "bc\ndefg\n"},
+        {Qt::Key_Up, Qt::ShiftModifier, "bc\n"},
+        {Qt::Key_Left, Qt::ShiftModifier, "bc"},
+        {Qt::Key_Home, Qt::ShiftModifier | Qt::ControlModifier, "a"},
+        {Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier, "bc\ndefg\nhi\n"},
+    };
+    for (const Step& step : steps) {
+        QTest::keyClick(View(), step.Key, step.Modifiers);
+        EXPECT_EQ(Selected(), step.Selected) << "key " << std::hex << step.Key;
+    }
+    QTest::keyClick(View(), Qt::Key_Left);
+    EXPECT_FALSE(View()->HasSelection()) << "a move without Shift drops the selection";
+}
+
+TEST_F(MemoViewOnScreen, EditingKeysCopyCutPasteAndDelete)
+{
+    Memo.Lines()->Append("one two");
+    Memo.Lines()->Append("three");
+    View()->Select({0, 4}, {1, 2});
+    QTest::keyClick(View(), Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "two\nth");
+
+    QTest::keyClick(View(), Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(View()->Text().TextBetween({}, View()->Text().End()), "one ree\n");
+    EXPECT_EQ(QApplication::clipboard()->text(), "two\nth");
+
+    QTest::keyClick(View(), Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(View()->Text().TextBetween({}, View()->Text().End()), "one two\nthree\n");
+    EXPECT_EQ(View()->Caret(), (MemoPosition{1, 2}));
+
+    QTest::keyClick(View(), Qt::Key_Backspace);
+    QTest::keyClick(View(), Qt::Key_Delete);
+    EXPECT_EQ(View()->Text().TextBetween({}, View()->Text().End()), "one two\ntee\n")
+        << "Backspace and Delete, no handler: a character each side";
+}
+
+TEST_F(MemoViewOnScreen, DoubleClickSelectsAWord)
+{
+    Memo.Lines()->Append("alpha beta_2 gamma");
+    View()->Select({0, 8}, {0, 8});
+    const QPoint inBeta = View()->CaretRect().center();
+    QTest::mouseDClick(View()->viewport(), Qt::LeftButton, Qt::NoModifier, inBeta);
+    EXPECT_EQ(Selected(), "beta_2");
+}
+
+TEST_F(MemoViewOnScreen, ContextMenuOffersTheEditingCommands)
+{
+    Memo.Lines()->Append("text");
+    View()->Select({0, 0}, {0, 2});
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator())
+                    offered << action->text().remove('&') + (action->isEnabled() ? "" : " (off)");
+            menu->close();
+        }
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), View()->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(View()->viewport(), &event);
+    QApplication::clipboard()->clear();
+    EXPECT_EQ(offered.mid(0, 2), (QStringList{"Cut", "Copy"}));
+    EXPECT_EQ(offered.mid(3), (QStringList{"Delete", "Select All"}));
+}
+
+} // namespace
