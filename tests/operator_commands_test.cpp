@@ -129,11 +129,23 @@ TEST_F(OperatorCommands, TypingIntoThePortListPostsAPortChangeAndMovesTheFocus)
     EXPECT_TRUE(WaitUntil([&] { return DisplayHasFocus(); }));
 }
 
-TEST_F(OperatorCommands, EscapeClicksExit)
+TEST_F(OperatorCommands, EscapeInTheDisplayIsACharacterForTheStation)
 {
+    t.Form().Display->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return DisplayHasFocus(); }));
+    QTest::keyClick(t.Form().Display->Widget(), Qt::Key_Escape);
+    EXPECT_EQ(t.PeerReceives(1), "\x1B");
+    EXPECT_FALSE(t.Worker().Terminated());
+    EXPECT_TRUE(t.Form().Visible());
+}
+
+TEST_F(OperatorCommands, EscapeOnAButtonClicksExit)
+{
+    t.Form().LogBtn->SetFocus();
+    ASSERT_TRUE(WaitUntil([&] { return t.Form().LogBtn->Focused(); }));
     // Exit's pause and close: afterwards the worker has been told to stop and the window is gone.
-    // From a control that does not take Escape itself (the display does: it is a character).
     QTest::keyClick(t.Form().LogBtn->Widget(), Qt::Key_Escape);
     EXPECT_TRUE(t.Worker().Terminated());
     EXPECT_FALSE(t.Form().Visible());
+    EXPECT_EQ(t.Form().Command, 0) << "the button did not take the key as a click of its own";
 }

@@ -91,7 +91,7 @@ TEST_P(ProgramEnd, EndsWithCodeZeroAfterExitsPauseOrAtOnceWhenTheWindowCloses)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProgramEnd,
     testing::Values(EndCase{"ExitClickedWithThePortOpen", TChildTerminal::Station, "click-exit", true},
-                    EndCase{"EscapeWithThePortOpen", TChildTerminal::Station, "escape", true},
+                    EndCase{"EscapeOnAButtonWithThePortOpen", TChildTerminal::Station, "escape-on-button", true},
                     EndCase{"WindowClosedWithThePortOpen", TChildTerminal::Station, "close", false},
                     EndCase{"ExitClickedWithoutAPort", TChildTerminal::NoDevice, "click-exit", true},
                     EndCase{"WindowClosedWithoutAPort", TChildTerminal::NoDevice, "close", false}),

@@ -35,10 +35,11 @@ const std::map<QString, std::function<void()>>& Actions()
     static const std::map<QString, std::function<void()>> actions{
         {"click-exit", [] { Click(MainForm->ExitBtn->Widget()); }},
         {"click-logon", [] { Click(MainForm->LogBtn->Widget()); }},
-        {"escape",
+        // Escape where the focused control does not take it (the display takes it as a character).
+        {"escape-on-button",
          [] {
-             QWidget* window = MainForm->Widget();
-             QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_Escape);
+             MainForm->LogBtn->SetFocus();
+             QTest::keyClick(MainForm->LogBtn->Widget(), Qt::Key_Escape);
          }},
         // The way the window manager's close button arrives.
         {"close", [] { MainForm->Widget()->windowHandle()->close(); }},

@@ -2,7 +2,7 @@
 
 // Plays the operator of the program's main window for tests that run the program as a
 // child process. It reads one command per line from standard input:
-//   click-exit   click-logon   escape   close   close-box
+//   click-exit   click-logon   escape-on-button   close   close-box
 // and writes one report per line to standard output:
 //   shown platform=<name> style=<name> direction=<ltr|rtl> title=<caption>
 //                           once the main window is on screen
