@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include "platform/Exception.h"
+#include "platform/Synchronize.h"
 #include "platform/Thread.h"
 #include "tests/support/WaitFor.h"
 
@@ -100,4 +102,29 @@ TEST(Thread, CallsAreNoLongerServedOnceServingHasStopped)
     EXPECT_FALSE(WaitUntil([&] { return returned.load(); }, std::chrono::milliseconds(300)));
     EXPECT_FALSE(t->Finished());
     t.release(); // a worker waiting for ever is never joined: the process ends with it
+}
+
+// A worker calling back to back (a burst of received text) is served by fewer events of the
+// main loop than it makes calls: however the calls fall between those events, none is left
+// waiting, and the loop's own events (a timer here) still run while the calls go on.
+TEST(Thread, CallsBackToBackAreAllServedWhileTheMainLoopGoesOn)
+{
+    std::unique_ptr<TProbeThread> t(TThread::Create<TProbeThread>(true));
+    std::atomic<bool> timerFired{false};
+    t->Body = [&](TProbeThread& self) {
+        while (!self.Terminated() && !timerFired) {
+            self.CallOnMain();
+            ++self.Passes;
+        }
+    };
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] { timerFired = true; });
+    t->Start();
+    ASSERT_TRUE(WaitUntil([&] { return t->Passes > 100; }));
+    timer.start(30);
+    EXPECT_TRUE(WaitUntil([&] { return timerFired.load(); }));
+    EXPECT_TRUE(WaitUntil([&] { return t->Finished(); }));
+    EXPECT_TRUE(t->RanOnMainThread);
+    EXPECT_EQ(WaitingSynchronizeCalls(), 0);
 }
