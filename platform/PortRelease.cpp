@@ -67,8 +67,7 @@ void ReleasePortsOnTerminatingSignals()
 {
     for (const int signal : TerminatingSignals) {
         struct sigaction current {};
-        if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL
-            || (current.sa_flags & SA_SIGINFO))
+        if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
             continue;
         struct sigaction release {};
         release.sa_handler = ReleaseAndEndBy;

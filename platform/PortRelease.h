@@ -13,7 +13,7 @@ constexpr int ExclusivePortSlots = 16;
 
 // Records fd as holding the flag we set; false when the table is full.
 bool RegisterExclusivePort(int fd);
-// Forgets fd; the caller clears the flag itself as it closes the port.
+// Forgets fd: once its flag is cleared, before it is closed.
 void UnregisterExclusivePort(int fd);
 // Clears the flag on every recorded port and forgets them; the descriptors stay open.
 void ReleaseExclusivePorts();

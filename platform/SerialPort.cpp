@@ -19,12 +19,13 @@ thread_local DWORD LastError = 0;
 // The exclusive flag belongs to the terminal, not to our descriptor: left set, it outlives
 // our close while anyone else keeps the device open, and refuses every later open but root's.
 // Only the flag that we set is cleared; one that another holder set stays theirs.
-// The port leaves the end-time registry first, so that nothing clears the flag through a closed descriptor.
+// The port stays in the end-time registry while its flag is set (a signal in between finds it),
+// and leaves it before the descriptor closes (nothing clears a flag through a closed descriptor).
 int CloseReleasingExclusive(int fd, bool setExclusive)
 {
     if (setExclusive) {
-        UnregisterExclusivePort(fd);
         ioctl(fd, TIOCNXCL);
+        UnregisterExclusivePort(fd);
     }
     return ::close(fd);
 }
