@@ -27,3 +27,13 @@ UnicodeString AnsiToUnicode(const char* Bytes, int Count)
         Out[I] = QChar(AnsiCharToUnicode(static_cast<unsigned char>(Bytes[I])));
     return Result;
 }
+
+std::uint8_t UnicodeToAnsiChar(WideChar Character)
+{
+    if (Character < 0x80 || (Character >= 0xA0 && Character <= 0xFF))
+        return std::uint8_t(Character);
+    for (int I = 0; I < 32; ++I)
+        if (High80To9F[I] == Character)
+            return std::uint8_t(0x80 + I);
+    return '?';
+}

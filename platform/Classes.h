@@ -10,6 +10,7 @@ public:
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, WideChar& Key)>;
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
 // A component frees the components it owns when it is freed, newest first.
 class TComponent : public TObject {

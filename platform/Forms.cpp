@@ -7,6 +7,7 @@
 #include <climits>
 #include "platform/Application.h"
 #include "platform/Button.h"
+#include "platform/EventDispatch.h"
 
 // The form's top-level widget: tells the form when the window is closed and when an
 // Escape key comes up unhandled from the focused control.
@@ -18,6 +19,10 @@ public:
 protected:
     void closeEvent(QCloseEvent* Event) override
     {
+        if (FForm && !FForm->CloseQuery()) {
+            Event->ignore();
+            return;
+        }
         QWidget::closeEvent(Event);
         if (FForm)
             FForm->Closed();
@@ -174,6 +179,13 @@ void TForm::PlaceWindow()
     const QSize window = Widget()->frameGeometry().size();
     Widget()->move(desktop.x() + (desktop.width() - window.width()) / 2,
                    desktop.y() + (desktop.height() - window.height()) / 2);
+}
+
+bool TForm::CloseQuery()
+{
+    bool canClose = true;
+    DispatchEvent(this, OnCloseQuery, canClose);
+    return canClose;
 }
 
 void TForm::Closed()

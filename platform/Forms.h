@@ -41,6 +41,9 @@ public:
     bool Loading() const { return FLoading; }
 
     TNotifyEvent OnCreate;
+    // Asked when the window system closes the window (the window manager's close button):
+    // false in CanClose keeps it open. Close() closes without asking.
+    TCloseQueryEvent OnCloseQuery;
 
 private:
     friend class TApplication;
@@ -48,6 +51,7 @@ private:
     void ShowWindow();
     void ApplyTabOrder();
     void PlaceWindow();
+    bool CloseQuery();
     void Closed();
     bool EscapePressed();
 

@@ -2,6 +2,7 @@
 
 #include "platform/DeviceDirectory.h"
 #include "platform/PortHandle.h"
+#include "platform/PortRelease.h"
 #include "platform/RawLine.h"
 
 #include <cerrno>
@@ -18,10 +19,14 @@ thread_local DWORD LastError = 0;
 // The exclusive flag belongs to the terminal, not to our descriptor: left set, it outlives
 // our close while anyone else keeps the device open, and refuses every later open but root's.
 // Only the flag that we set is cleared; one that another holder set stays theirs.
+// The port stays in the end-time registry while its flag is set (a signal in between finds it),
+// and leaves it before the descriptor closes (nothing clears a flag through a closed descriptor).
 int CloseReleasingExclusive(int fd, bool setExclusive)
 {
-    if (setExclusive)
+    if (setExclusive) {
         ioctl(fd, TIOCNXCL);
+        UnregisterExclusivePort(fd);
+    }
     return ::close(fd);
 }
 
@@ -33,15 +38,22 @@ HANDLE CloseAndFail(int fd, int code, bool setExclusive = false)
     return INVALID_HANDLE_VALUE;
 }
 
-// Sets the terminal's exclusive flag; true in setExclusive when it was not set before.
+// Sets the terminal's exclusive flag; true in setExclusive when it was not set before. Only then is
+// the port registered for clearing the flag however the process ends (while the registry has room):
+// before the flag is set, so that a signal in between leaves no flag behind.
 bool MakeExclusive(int fd, bool& setExclusive)
 {
     int already = 0;
     if (ioctl(fd, TIOCGEXCL, &already) != 0)
         already = 0;
-    if (ioctl(fd, TIOCEXCL) != 0)
-        return false;
     setExclusive = already == 0;
+    if (setExclusive)
+        RegisterExclusivePort(fd);
+    if (ioctl(fd, TIOCEXCL) != 0) {
+        if (setExclusive)
+            UnregisterExclusivePort(fd);
+        return false;
+    }
     return true;
 }
 

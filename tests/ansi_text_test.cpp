@@ -37,6 +37,19 @@ TEST(AnsiCodePage, ConvertsAll256BytesAsWindows1252)
         EXPECT_EQ(Converted[B].unicode(), ExpectedCp1252(B)) << "byte 0x" << std::hex << B;
 }
 
+TEST(AnsiCodePage, EveryByteComesBackFromTheCharacterItDecodesTo)
+{
+    for (int B = 0; B < 256; ++B)
+        EXPECT_EQ(UnicodeToAnsiChar(ExpectedCp1252(B)), B) << "byte 0x" << std::hex << B;
+}
+
+TEST(AnsiCodePage, ACharacterWithoutAByteBecomesAQuestionMark)
+{
+    // U+0080 has none: 0x80 is the euro sign. Then a Polish letter, a Greek one, a half surrogate, a non-character.
+    for (const char16_t C : {u'\u0080', u'\u009F', u'ł', u'Ω', char16_t(0xD83D), u'\uFFFF'})
+        EXPECT_EQ(UnicodeToAnsiChar(C), '?') << "U+" << std::hex << int(C);
+}
+
 TEST(AnsiCodePage, NoBytesGiveTheEmptyText)
 {
     EXPECT_TRUE(AnsiToUnicode("abc", 0).isEmpty());

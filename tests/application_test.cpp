@@ -224,6 +224,29 @@ TEST_F(MessageLoop, EndsWhenTheWindowIsClosedByItsCloseButton)
     EXPECT_TRUE(app.Terminated());
 }
 
+// The main window binds it to end as its Exit does, and closes itself: Close() must not ask again.
+TEST_F(MessageLoop, TheCloseButtonAsksOnCloseQueryWhichCanRefuseButCloseDoesNotAsk)
+{
+    TApplication app;
+    app.CreateForm(ProbeForm);
+    int asked = 0;
+    ProbeForm->OnCloseQuery = [&](TObject*, bool& canClose) {
+        ++asked;
+        canClose = false;
+    };
+    bool keptAfterRefusal = false;
+    WhenLoopRuns([&] {
+        ProbeForm->Widget()->close();
+        keptAfterRefusal = ProbeForm->Visible() && !app.Terminated();
+        ProbeForm->Close();
+    });
+    app.Run();
+    EXPECT_TRUE(keptAfterRefusal);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(app.Terminated());
+    EXPECT_FALSE(ProbeForm->Visible());
+}
+
 TEST_F(MessageLoop, ClosingAnotherFormDoesNotEndIt)
 {
     TApplication app;

@@ -86,15 +86,15 @@ TEST_F(OperatorCommands, UpDownStepWritesTheEditAndMovesTheFocus)
     EXPECT_TRUE(WaitUntil([&] { return DisplayHasFocus(); }));
 }
 
-TEST_F(OperatorCommands, TypedKeysGoOutAsTheirLowByteAndAreNeverShown)
+TEST_F(OperatorCommands, TypedKeysGoOutAsTheirCodePageByteAndAreNeverShown)
 {
     t.Type("hi");
     EXPECT_EQ(t.PeerReceives(2), "hi");
-    TypeIntoDisplay(QString(QChar(0x20AC)));   // the euro sign: 0x20AC, low byte 0xAC
-    EXPECT_EQ(t.Form().KeyChar, 0xAC);
-    EXPECT_EQ(t.PeerReceives(1), "\xAC");
-    TypeIntoDisplay(QString(QChar(0x0100)));
-    EXPECT_EQ(t.PeerReceives(1), std::string(1, '\0'));
+    TypeIntoDisplay(QString(QChar(0x20AC)));   // the euro sign: 0x80 in Windows-1252
+    EXPECT_EQ(t.Form().KeyChar, 0x80);
+    EXPECT_EQ(t.PeerReceives(1), "\x80");
+    TypeIntoDisplay(QString(QChar(0x0100)));   // no byte there
+    EXPECT_EQ(t.PeerReceives(1), "?");
     EXPECT_EQ(t.Form().Display->Lines()->Count(), 0);
 }
 

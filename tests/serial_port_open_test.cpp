@@ -93,8 +93,8 @@ TEST(PortOpen, ClosingClearsOnlyTheExclusiveFlagThatTheOpenSet)
     TDeviceDirectory devices;
     TPtyPeer peer(devices, 3);
     const auto exclusive = [&] {
-        int flag = -1;
-        EXPECT_EQ(ioctl(peer.SlaveFd(), TIOCGEXCL, &flag), 0);
+        const int flag = peer.SlaveExclusiveFlag();
+        EXPECT_NE(flag, -1);
         return flag != 0;
     };
     for (int round = 0; round < 2; ++round) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
+#include <QTest>
 #include "tests/support/QtPrinters.h"
 #include "tests/support/StationSim.h"
 #include "tests/support/Terminal.h"
 
 // Keys typed faster than the worker takes them: every one reaches the station, in order.
 // A key typed while another is still pending goes after it; any other command replaces
-// what is pending, as a command does.
+// what is pending, as a command does. A typed character goes out as its byte in the code
+// page that the display decodes with.
 using namespace std::chrono_literals;
 
 namespace {
@@ -122,3 +124,41 @@ TEST(TypedKeys, KeysTypedDuringALogOnWithASilentStationAllGoOutAfterIt)
         << "the station received " << station.Received();
     EXPECT_EQ(t.Form().Label1->Caption(), "Error connecting to station 1");
 }
+
+namespace {
+
+struct WireCase {
+    const char* name;
+    friend void PrintTo(const WireCase& c, std::ostream* os) { *os << c.name; }
+    Qt::Key key;
+    char16_t text;
+    Qt::KeyboardModifiers modifiers;
+    std::uint8_t wire;
+};
+
+class TypedCharacter : public testing::TestWithParam<WireCase> {};
+
+} // namespace
+
+TEST_P(TypedCharacter, GoesOutAsItsByteInTheDisplaysCodePage)
+{
+    const WireCase& c = GetParam();
+    TTerminal t;
+    StartOnCom1(t);
+    QTest::sendKeyEvent(QTest::Click, t.Form().Display->Widget(), c.key, QString(QChar(c.text)), c.modifiers);
+    EXPECT_EQ(t.Form().KeyChar, c.wire) << "the form keeps the last character typed as its byte";
+    // The mark after it shows that the character went out as one byte.
+    t.TypeInARow("!");
+    EXPECT_EQ(t.PeerReceives(2), std::string(1, char(c.wire)) + '!');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TypedCharacter,
+    testing::Values(WireCase{"A", Qt::Key_A, u'a', Qt::NoModifier, 0x61},
+                    WireCase{"EAcute", Qt::Key_Eacute, u'é', Qt::NoModifier, 0xE9},
+                    WireCase{"Euro", Qt::Key_unknown, u'€', Qt::NoModifier, 0x80},
+                    WireCase{"LWithStrokeHasNoByte", Qt::Key_unknown, u'ł', Qt::NoModifier, '?'},
+                    WireCase{"Return", Qt::Key_Return, u'\r', Qt::NoModifier, 0x0D},
+                    WireCase{"Escape", Qt::Key_Escape, 0x1B, Qt::NoModifier, 0x1B},
+                    WireCase{"CtrlC", Qt::Key_C, 0x03, Qt::ControlModifier, 0x03}),
+    [](const testing::TestParamInfo<WireCase>& info) { return info.param.name; });

@@ -123,6 +123,7 @@ void DescribeControls(TMainForm& f)
 void BindEvents(TMainForm& f)
 {
     f.OnCreate = [&f](TObject* s) { f.FormCreate(s); };
+    f.OnCloseQuery = [&f](TObject* s, bool& canClose) { f.FormCloseQuery(s, canClose); };
     f.SerialList->OnChange = [&f](TObject* s) { f.SerialListChange(s); };
     f.StaTxt->OnChange = [&f](TObject* s) { f.StaTxtChange(s); };
     f.BaudRadio->OnClick = [&f](TObject* s) { f.BaudRadioClick(s); };

@@ -1,3 +1,4 @@
+#include "platform/AnsiCodePage.h"
 #include "platform/StrToInt.h"
 #include "platform/SystemServices.h"
 #include "serial/TSerial.h"
@@ -15,6 +16,13 @@ void TMainForm::ExitBtnClick(TObject*)
         Serial->Terminate();
     Sleep(500);
     Close();
+}
+
+// The window manager's close button ends the program as Exit does; Exit closes the window itself.
+void TMainForm::FormCloseQuery(TObject*, bool& CanClose)
+{
+    CanClose = false;
+    ExitBtnClick(ExitBtn);
 }
 
 void TMainForm::StaTxtChange(TObject*)
@@ -56,7 +64,7 @@ void TMainForm::LogBtnClick(TObject*)
 
 void TMainForm::DisplayKeyPress(TObject*, WideChar& Key)
 {
-    KeyChar = std::uint8_t(Key);
+    KeyChar = UnicodeToAnsiChar(Key);
     if (Command != 1)
         KeyCount = 0;
     // Past the bound a key is dropped rather than written outside the buffer.

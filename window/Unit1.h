@@ -35,6 +35,7 @@ public:
     void LogBtnClick(TObject* Sender);
     void ClearBtnClick(TObject* Sender);
     void DisplayKeyPress(TObject* Sender, WideChar& Key);
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
 
     std::int32_t LineNo = 0;
     std::uint8_t LineBuf[LineBufSize] = {};

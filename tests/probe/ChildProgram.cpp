@@ -1,10 +1,13 @@
 #include "tests/probe/ChildProgram.h"
 #include <QDir>
+#include <csignal>
 #include <unistd.h>
 
 TChildProgram::TChildProgram(const QString& program, const QStringList& arguments,
-                             const QString& workingDirectory)
+                             const QString& workingDirectory, const std::function<void()>& inChild)
 {
+    if (inChild)
+        FProcess.setChildProcessModifier(inChild);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     FProcess.setProcessEnvironment(environment);
@@ -58,6 +61,11 @@ void TChildProgram::Send(const QString& command)
 {
     FProcess.write((command + u'\n').toUtf8());
     FProcess.waitForBytesWritten(5000);
+}
+
+void TChildProgram::Signal(int signal)
+{
+    ::kill(pid_t(Pid()), signal);
 }
 
 bool TChildProgram::WaitForEnd(Duration within)

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include "tests/probe/MonotonicClock.h"
@@ -16,7 +17,9 @@ class TChildProgram {
 public:
     using Duration = std::chrono::milliseconds;
 
-    TChildProgram(const QString& program, const QStringList& arguments, const QString& workingDirectory);
+    // inChild runs in the child just before the program starts (e.g. to set a signal's disposition).
+    TChildProgram(const QString& program, const QStringList& arguments, const QString& workingDirectory,
+                  const std::function<void()>& inChild = {});
     ~TChildProgram();
     TChildProgram(const TChildProgram&) = delete;
     TChildProgram& operator=(const TChildProgram&) = delete;
@@ -31,6 +34,8 @@ public:
     // Nothing when time runs out or the child ends first.
     std::optional<QString> WaitForReport(const QString& prefix, Duration within = Duration(10000));
     void Send(const QString& command);
+    // Sends the child a signal, as kill does.
+    void Signal(int signal);
 
     // Waits for the child to end; true when it did within the time.
     bool WaitForEnd(Duration within);
@@ -38,6 +43,8 @@ public:
     long long EndedAt() const { return FEndedAt; }
     bool ExitedNormally() const { return FProcess.exitStatus() == QProcess::NormalExit; }
     int ExitCode() const { return FProcess.exitCode(); }
+    // The signal that ended the child; 0 when it exited.
+    int EndingSignal() const { return ExitedNormally() ? 0 : FProcess.exitCode(); }
 
     // Whether the child has the file open (a device, through any of its descriptors).
     bool HasOpen(const std::string& path) const;

@@ -20,9 +20,10 @@ void TChildTerminal::WriteSettings(const QByteArray& contents)
         file.write(contents);
 }
 
-std::unique_ptr<TChildProgram> TChildTerminal::Start(const QString& program, const QStringList& arguments)
+std::unique_ptr<TChildProgram> TChildTerminal::Start(const QString& program, const QStringList& arguments,
+                                                     const std::function<void()>& inChild)
 {
-    return std::make_unique<TChildProgram>(program, arguments, FWorkDir.path());
+    return std::make_unique<TChildProgram>(program, arguments, FWorkDir.path(), inChild);
 }
 
 bool TChildTerminal::WaitForPortOpen(TChildProgram& child, std::chrono::milliseconds within)

@@ -15,7 +15,8 @@ public:
     explicit TChildTerminal(TCom1 com1);
 
     void WriteSettings(const QByteArray& contents);   // Halverine.ini
-    std::unique_ptr<TChildProgram> Start(const QString& program, const QStringList& arguments = {});
+    std::unique_ptr<TChildProgram> Start(const QString& program, const QStringList& arguments = {},
+                                         const std::function<void()>& inChild = {});
     // Whether the child, still running, has com1's device open by then (the station's
     // pseudo-terminal only).
     bool WaitForPortOpen(TChildProgram& child, std::chrono::milliseconds within = std::chrono::seconds(10));

@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -175,6 +176,14 @@ termios TPtyPeer::SlaveTermios() const
     if (FSlave < 0 || tcgetattr(FSlave, &line) != 0)
         Raise("tcgetattr on the slave");
     return line;
+}
+
+int TPtyPeer::SlaveExclusiveFlag() const
+{
+    int flag = -1;
+    if (FSlave < 0 || ioctl(FSlave, TIOCGEXCL, &flag) != 0)
+        return -1;
+    return flag;
 }
 
 unsigned long TPtyPeer::SlaveSpeed() const

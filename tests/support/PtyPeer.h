@@ -53,6 +53,7 @@ public:
     std::string ReadUntil(const std::function<bool(const std::string&)>& done, Duration within); // all that came, until done or time ran out
 
     termios SlaveTermios() const;    // the line settings as the port left them
+    int SlaveExclusiveFlag() const;  // the terminal's exclusive flag (TIOCGEXCL): 0 or 1, -1 when it cannot be read
     unsigned long SlaveSpeed() const; // the output rate in bits per second, non-standard rates included
 
     void CloseMaster(); // the device goes away: the port sees a hang-up
