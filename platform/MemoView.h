@@ -51,6 +51,9 @@ public:
     // Whole rows the viewport shows.
     int PageRows() const;
     int RowsOf(qsizetype Line);
+    // Moves the view by screen rows (up when negative), as the wheel does; it stops at the
+    // first row on top and at the last row at the bottom.
+    void ScrollByRows(int Rows);
     // The text layouts made so far: painting makes them only for the rows on screen.
     qint64 LayoutsMade() const { return FLayoutsMade; }
 
@@ -62,6 +65,7 @@ protected:
     void resizeEvent(QResizeEvent* Event) override;
     void changeEvent(QEvent* Event) override;
     void scrollContentsBy(int Dx, int Dy) override;
+    void wheelEvent(QWheelEvent* Event) override;
     bool event(QEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
     void inputMethodEvent(QInputMethodEvent* Event) override;
@@ -97,6 +101,9 @@ private:
     static int RowIndex(const LineRows& Rows, qsizetype Column);
     RowPlace PlaceOf(MemoPosition At);
     qreal XOf(MemoPosition At);
+    // The first column of At's screen row, and where the caret goes at the row's end.
+    MemoPosition RowStart(MemoPosition At);
+    MemoPosition RowEnd(MemoPosition At);
     MemoPosition PositionAt(QPoint Point);
     MemoPosition PositionInRow(RowPlace Place, qreal X);
     RowPlace RowAbove(RowPlace Place, int Count);
@@ -104,8 +111,11 @@ private:
     void LineChanged(qsizetype Line, bool GrownOnly);
     void LinesChanged();
     void ForgetLayouts();
+    RowPlace LastRow();
+    // Top on a row that exists, and no lower than where the last row is at the bottom.
+    RowPlace TopWithin(RowPlace Top);
     void ScrollTo(RowPlace Top);
-    // Keeps the top of the view on a row that exists, after its line was shortened.
+    // Keeps the top of the view within the text, after lines were shortened or removed.
     void ClampTop();
     void EnsureCaretVisible();
     void UpdateScrollBars();
@@ -131,6 +141,7 @@ private:
     qreal FDesiredX = -1;   // kept while moving up and down
     bool FSettingScrollBar = false;
     bool FMouseSelecting = false;
+    int FWheelDelta = 0;   // a wheel's turn short of a notch
     qint64 FLayoutsMade = 0;
     QTimer FViewRefresh;
 };
