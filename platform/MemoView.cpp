@@ -41,6 +41,11 @@ MemoView::MemoView(QWidget* Parent) : QAbstractScrollArea(Parent)
     FViewRefresh.setSingleShot(true);
     FViewRefresh.setInterval(ViewRefreshMs);
     connect(&FViewRefresh, &QTimer::timeout, this, [this] { RefreshView(); });
+    // The bars are always on or always off (the memo's scroll style), so nothing is to be
+    // shown or hidden when a range changes; the scroll area's re-layout for that would
+    // repaint both bars at every new line.
+    for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()})
+        disconnect(bar, SIGNAL(rangeChanged(int,int)), this, SLOT(_q_showOrHideScrollBars()));
 }
 
 MemoView::~MemoView() = default;
@@ -54,8 +59,8 @@ void MemoView::WriteLine(qsizetype Index, qsizetype Keep, QStringView Tail)
         FText.TruncateLine(Index, Keep);
     FText.AppendToLine(Index, Tail);
     LineChanged(Index, Keep == length);
+    RefreshViewSoon(std::min({Index, FCaret.Line, FAnchor.Line}));
     FCaret = FAnchor = {Index, FText.LineLength(Index)};
-    RefreshViewSoon();
     emit textChanged();
 }
 
@@ -63,8 +68,8 @@ void MemoView::AddLine(const QString& Line)
 {
     FText.AddLine(Line);
     FRows.AddLines(1);
+    RefreshViewSoon(std::min({FText.LineCount() - 1, FCaret.Line, FAnchor.Line}));
     FCaret = FAnchor = FText.End();
-    RefreshViewSoon();
     emit textChanged();
 }
 
@@ -407,16 +412,38 @@ void MemoView::wheelEvent(QWheelEvent* Event)
     ScrollByRows(-std::clamp(notches * QApplication::wheelScrollLines(), -page, page));
 }
 
-void MemoView::RefreshViewSoon()
+void MemoView::RefreshViewSoon(qsizetype ChangedFrom)
 {
+    FChangedFrom = FChangedFrom < 0 ? ChangedFrom : std::min(FChangedFrom, ChangedFrom);
     if (!FViewRefresh.isActive())
         FViewRefresh.start();
 }
 
 void MemoView::RefreshView()
 {
+    const RowPlace top = FTop;
     EnsureCaretVisible();
-    viewport()->update();
+    // A view that scrolled was repainted whole; else only the rows from the first line written.
+    if (FTop == top)
+        UpdateRowsFrom(FChangedFrom);
+    FChangedFrom = -1;
+}
+
+void MemoView::UpdateRowsFrom(qsizetype Line)
+{
+    if (Line <= FTop.Line) {
+        viewport()->update();
+        return;
+    }
+    int y = Margin;
+    for (RowPlace place = FTop; place.Line < Line;) {
+        const RowPlace next = RowBelow(place, 1);
+        y += RowHeight();
+        if (next == place || y >= viewport()->height())
+            return;   // the line is below the screen
+        place = next;
+    }
+    viewport()->update(0, y, viewport()->width(), viewport()->height() - y);
 }
 
 void MemoView::resizeEvent(QResizeEvent* Event)
@@ -439,13 +466,15 @@ void MemoView::changeEvent(QEvent* Event)
 
 // ---- Painting
 
-void MemoView::paintEvent(QPaintEvent*)
+void MemoView::paintEvent(QPaintEvent* Event)
 {
     QPainter painter(viewport());
     const MemoPosition selectionStart = std::min(FCaret, FAnchor);
     const MemoPosition selectionEnd = std::max(FCaret, FAnchor);
     const QPalette& colours = palette();
     const bool caretShown = hasFocus();
+    const qint64 rowsBefore = FRows.Total();
+    const RowPlace topBefore = FTop;
     ClampTop();
 
     RowPlace place = FTop;
@@ -453,6 +482,14 @@ void MemoView::paintEvent(QPaintEvent*)
     qsizetype lastLine = FTop.Line;
     for (int y = Margin; y < bottom && place.Line < FText.LineCount(); y += RowHeight()) {
         lastLine = place.Line;
+        if (y + RowHeight() <= Event->rect().top()) {
+            // Above what is to be painted.
+            const RowPlace next = RowBelow(place, 1);
+            if (next == place)
+                break;
+            place = next;
+            continue;
+        }
         const LineRows& rows = RowsFor(place.Line);
         QTextLayout& layout = RowLayout(place.Line, place.Row);
         const qsizetype start = rows.Starts[size_t(place.Row)];
@@ -485,8 +522,10 @@ void MemoView::paintEvent(QPaintEvent*)
         else
             ++it;
     }
-    // The rows found while painting count in the scroll bar's range from now on.
-    UpdateScrollBars();
+    // The rows found while painting count in the scroll bar's range from now on (or from
+    // the coming refresh, which sets the bar anyway).
+    if ((FRows.Total() != rowsBefore || FTop != topBefore) && !FViewRefresh.isActive())
+        UpdateScrollBars();
 }
 
 QRect MemoView::CaretRect()

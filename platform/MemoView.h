@@ -119,8 +119,11 @@ private:
     void ClampTop();
     void EnsureCaretVisible();
     void UpdateScrollBars();
-    void RefreshViewSoon();
+    // ChangedFrom: the first line whose rows on screen changed (the caret's and the
+    // selection's old lines included).
+    void RefreshViewSoon(qsizetype ChangedFrom);
     void RefreshView();
+    void UpdateRowsFrom(qsizetype Line);
 
     // Editing (MemoViewInput.cpp)
     void Replace(MemoPosition From, MemoPosition To, QStringView Text);
@@ -144,4 +147,5 @@ private:
     int FWheelDelta = 0;   // a wheel's turn short of a notch
     qint64 FLayoutsMade = 0;
     QTimer FViewRefresh;
+    qsizetype FChangedFrom = -1;   // for the coming refresh
 };
