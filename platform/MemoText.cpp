@@ -89,12 +89,15 @@ void MemoText::CloseOpenLine()
         FOpen = QString();
 }
 
-void MemoText::ReplaceLine(qsizetype Index, const QString& Text) { Writable(Index) = Text; }
-
 void MemoText::AppendToLine(qsizetype Index, QStringView Tail)
 {
     if (!Tail.isEmpty())
         Writable(Index).append(Tail);
+}
+
+void MemoText::InsertInLine(qsizetype Index, qsizetype Column, QStringView Text)
+{
+    Writable(Index).insert(Column, Text);
 }
 
 void MemoText::TruncateLine(qsizetype Index, qsizetype Length) { Writable(Index).truncate(Length); }

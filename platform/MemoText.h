@@ -44,8 +44,9 @@ public:
     // Changes with every edit; lets readers tell whether what they remember still holds.
     quint64 Revision() const { return FRevision; }
 
-    void ReplaceLine(qsizetype Index, const QString& Text);
     void AppendToLine(qsizetype Index, QStringView Tail);
+    // Text put into a line as it is, breaks included.
+    void InsertInLine(qsizetype Index, qsizetype Column, QStringView Text);
     void TruncateLine(qsizetype Index, qsizetype Length);
     // Adds Text as a new line after the last one.
     void AddLine(const QString& Text);

@@ -324,9 +324,9 @@ MemoView::RowPlace MemoView::TopWithin(RowPlace Top)
     Top.Line = std::clamp<qsizetype>(Top.Line, 0, FText.LineCount() - 1);
     Top.Row = std::clamp(Top.Row, 0, RowsOf(Top.Line) - 1);
     // Only the rows that would be on screen are walked: the lines after them stay unknown.
-    const RowPlace last = LastRow();
-    if (RowBelow(Top, PageRows() - 1) == last)
-        return RowAbove(last, PageRows() - 1);
+    const RowPlace bottom = RowBelow(Top, PageRows() - 1);
+    if (bottom.Line == FText.LineCount() - 1 && bottom.Row == RowsOf(bottom.Line) - 1)
+        return RowAbove(bottom, PageRows() - 1);
     return Top;
 }
 

@@ -166,9 +166,7 @@ void MemoView::InsertTyped(QChar Key)
         // Stored as itself, a control character or a paragraph separator too: only Return
         // makes a line break.
         DeleteSelection();
-        QString line = FText.Line(FCaret.Line);
-        line.insert(FCaret.Column, Key);
-        FText.ReplaceLine(FCaret.Line, line);
+        FText.InsertInLine(FCaret.Line, FCaret.Column, QStringView(&Key, 1));
         LineChanged(FCaret.Line, false);
         FCaret = FAnchor = {FCaret.Line, FCaret.Column + 1};
         FDesiredX = -1;
