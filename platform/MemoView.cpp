@@ -388,7 +388,7 @@ void MemoView::scrollContentsBy(int, int Dy)
     if (bar->value() == bar->maximum()) {
         // The thumb at the end shows the last row at the bottom, however many rows the
         // lines not laid out yet turn out to have.
-        ScrollTo(RowAbove(LastRow(), PageRows() - 1));
+        ScrollTo(LastRow());
     } else if (!bar->isSliderDown() && std::abs(Dy) <= PageRows()) {
         // An arrow, a click beside the thumb or the wheel over the bar: screen rows.
         ScrollByRows(-Dy);
@@ -400,8 +400,8 @@ void MemoView::scrollContentsBy(int, int Dy)
 
 void MemoView::wheelEvent(QWheelEvent* Event)
 {
-    // Screen rows, as many a notch as the desktop says (a page at most), as the scroll
-    // bar would move if every line were one row. Parts of a notch add up.
+    // Screen rows, as many a notch as the desktop says and a page at most, as a scroll bar
+    // moves; the parts of a notch a fine wheel sends add up.
     FWheelDelta += Event->angleDelta().y();
     const int notches = FWheelDelta / 120;
     FWheelDelta -= notches * 120;

@@ -14,7 +14,8 @@ class QTextLayout;
 // The memo's Qt widget: shows a MemoText wrapped at the viewport's width, and lays out and
 // paints only the lines on screen, so that the cost of a line does not grow with the text
 // before it. Every character a typed key produces goes through KeyPress first and is
-// inserted only if the handler leaves it non-zero.
+// inserted only if the handler leaves it non-zero. Its scroll bars are always on or always
+// off (the memo's scroll style), never shown as needed.
 class MemoView : public QAbstractScrollArea {
     Q_OBJECT
 public:
