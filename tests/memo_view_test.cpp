@@ -80,6 +80,7 @@ protected:
         if (Standing() != before)
             return testing::AssertionFailure() << "Ctrl+End moved the view from line " << before.first << " to "
                                                << View()->FirstVisibleLine();
+        // Below the view's margin of 4 pixels, the last whole row it shows.
         const int bottomRow = 4 + (VisibleRows() - 1) * View()->fontMetrics().lineSpacing();
         if (View()->CaretRect().top() != bottomRow)
             return testing::AssertionFailure() << "last row at y " << View()->CaretRect().top() << ", bottom row at "
