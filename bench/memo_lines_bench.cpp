@@ -4,10 +4,14 @@
 //   the line's length), and 4 MiB of 80-column lines, with the view refreshed as the
 //   event loop refreshes it;
 // - memory: resident growth per empty line and per received byte of 80-column lines, and
-//   what Clear gives back.
+//   what Clear gives back, also after one 8 MiB line and its carriage return;
+// - scrolling: the time a wheel notch takes (the scroll and its repaint) over one long line
+//   that has had its carriage return, at 1, 4 and 16 MiB: it must not grow with the line.
 // Every case runs in a fresh child process, so that each starts from the same memory.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QWheelEvent>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,8 +19,10 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 #include "bench/ChildCases.h"
 #include "platform/Memo.h"
+#include "platform/MemoView.h"
 
 namespace {
 
@@ -138,6 +144,44 @@ void Receive(TMemo& Memo, const QString& Stream, int& LineNo)
     }
 }
 
+// One line of Length characters received in large chunks, then its carriage return.
+void ReceiveLongLine(TMemo& Memo, qsizetype Length)
+{
+    constexpr qsizetype Chunk = 64 * 1024;
+    TStrings* Lines = Memo.Lines();
+    Lines->Append("");
+    const QString chunk = Segment(0).repeated(Chunk / SegmentLength + 1).left(Chunk);
+    for (qsizetype written = 0; written < Length; written += Chunk) {
+        AddToLine(Lines, 1, chunk.left(std::min(Chunk, Length - written)));
+        QCoreApplication::processEvents();
+    }
+    Lines->Append("");
+    LetTheViewCatchUp();
+}
+
+// Milliseconds a wheel notch takes on the main thread, its repaint included: the median and
+// the slowest of 20 notches up and 20 down, over the long line's last rows.
+void PrintWheelNotchCost(TMemo& Memo, const char* Label)
+{
+    auto* view = static_cast<MemoView*>(Memo.Widget());
+    QWidget* viewport = view->viewport();
+    std::vector<double> ms;
+    for (int notch = 0; notch < 40; ++notch) {
+        const int delta = notch < 20 ? 120 : -120;
+        const QPointF at(50, 50);
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QElapsedTimer timer;
+        timer.start();
+        QApplication::sendEvent(viewport, &wheel);
+        viewport->repaint();
+        QCoreApplication::processEvents();
+        ms.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("  %s: %.2f ms per notch (median), %.2f ms slowest\n", Label, ms[ms.size() / 2], ms.back());
+}
+
 int RunCase(int, char** argv)
 {
     ShownMemo shown;
@@ -172,6 +216,22 @@ int RunCase(int, char** argv)
         std::printf("  %d empty lines: %.1f bytes per line\n", EmptyLines, (ResidentBytes() - start) / EmptyLines);
         Memo.Clear();
         std::printf("    after Clear: %.1f MB above the start\n", (ResidentBytes() - start) / 1e6);
+    } else if (which == "scroll") {
+        std::printf("A wheel notch over one long line after its carriage return, shown (main thread):\n");
+        for (const int mib : {1, 4, 16}) {
+            Memo.Clear();
+            ReceiveLongLine(Memo, qsizetype(mib) * 1024 * 1024);
+            PrintWheelNotchCost(Memo, (std::to_string(mib) + " MiB").c_str());
+        }
+    } else if (which == "clearlong") {
+        constexpr qsizetype LongLine = 8 * 1024 * 1024;
+        const double start = ResidentBytes();
+        ReceiveLongLine(Memo, LongLine);
+        const double held = ResidentBytes() - start;
+        Memo.Clear();
+        LetTheViewCatchUp();
+        std::printf("  one 8 MiB line and its carriage return: %.1f MB; after Clear: %.1f MB above the start\n",
+                    held / 1e6, (ResidentBytes() - start) / 1e6);
     } else if (which == "memory") {
         constexpr qsizetype LinedBytes = 64 * 1024 * 1024;
         const QString stream = LinedStream(LinedBytes);
@@ -193,8 +253,10 @@ int main(int argc, char** argv)
     return RunBenchmark(argc, argv, RunCase, [](const std::string& self) {
         RunInChild(self, "empty");
         RunInChild(self, "memory");
+        RunInChild(self, "clearlong");
         RunInChild(self, "lined");
         RunInChild(self, "unbroken");
+        RunInChild(self, "scroll");
         return 0;
     });
 }

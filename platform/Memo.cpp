@@ -37,6 +37,7 @@ void TMemo::Clear()
 {
     if (MemoView* view = View())
         view->ClearText();
+    FLines->ForgetHandedOut();
 }
 
 void TMemo::SetScrollBars(TScrollStyle Value)

@@ -35,6 +35,8 @@ int TStrings::Count() const
     return int(text.LineLength(lines - 1) == 0 ? lines - 1 : lines);
 }
 
+void TStrings::ForgetHandedOut() { FHanded = HandedOut(); }
+
 int TStrings::LastIndex() const { return FView ? int(FView->Text().LineCount() - 1) : 0; }
 
 UnicodeString TStrings::Get(int Index) const
@@ -65,13 +67,13 @@ bool TStrings::IsHandedOutText(int Index, const UnicodeString& S) const
     if (FHanded.Line != Index || FHanded.HoldsText || !FHanded.Buffer || S.constData() != FHanded.Buffer
         || FHanded.Revision != FView->Text().Revision() || S.size() < FHanded.Length)
         return false;
-    const QString stored = FView->Text().Line(Index);
-    if (stored.size() != FHanded.Length)
+    const MemoText& text = FView->Text();
+    if (text.LineLength(Index) != FHanded.Length)
         return false;
     const QStringView known = QStringView(S).first(FHanded.Length);
     const qsizetype edge = std::min(RecognitionLength, FHanded.Length);
-    return known.first(edge) == QStringView(stored).first(edge)
-        && known.last(edge) == QStringView(stored).last(edge);
+    return known.first(edge) == text.LineSlice(Index, 0, edge)
+        && known.last(edge) == text.LineSlice(Index, FHanded.Length - edge, edge);
 }
 
 void TStrings::Put(int Index, const UnicodeString& S)
@@ -93,6 +95,8 @@ void TStrings::Append(const UnicodeString& S)
 {
     if (!FView)
         return;
+    // The next Get is for the new line: the last one's copy would only keep its memory.
+    FHanded = HandedOut();
     const MemoText& text = FView->Text();
     const qsizetype last = text.LineCount() - 1;
     if (text.LineLength(last) == 0) {

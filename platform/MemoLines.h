@@ -27,6 +27,8 @@ public:
     // The index of the last line that exists, the empty line after a final break included.
     int LastIndex() const;
     UnicodeString operator[](int Index) const { return Get(Index); }
+    // Drops the copy of a line kept from the last Get or Put (the memo was cleared).
+    void ForgetHandedOut();
 
 private:
     // The copy of a line last handed out or written, kept for the next Get to give away.

@@ -6,6 +6,29 @@ MemoText::MemoText() : FLines(1), FWide(1, false) {}
 
 QString MemoText::Line(qsizetype Index) const { return Index == FOpenIndex ? FOpen : Decoded(Index); }
 
+QString MemoText::LineSlice(qsizetype Index, qsizetype From, qsizetype Length) const
+{
+    const qsizetype length = LineLength(Index);
+    From = std::clamp<qsizetype>(From, 0, length);
+    Length = std::clamp<qsizetype>(Length, 0, length - From);
+    if (Index == FOpenIndex)
+        return FOpen.mid(From, Length);
+    const QByteArray& bytes = FLines[size_t(Index)];
+    if (FWide[size_t(Index)])
+        return QString(reinterpret_cast<const QChar*>(bytes.constData()) + From, Length);
+    return QString::fromLatin1(bytes.constData() + From, Length);
+}
+
+QChar MemoText::At(qsizetype Index, qsizetype Column) const
+{
+    if (Index == FOpenIndex)
+        return FOpen[Column];
+    const QByteArray& bytes = FLines[size_t(Index)];
+    if (FWide[size_t(Index)])
+        return reinterpret_cast<const QChar*>(bytes.constData())[Column];
+    return QChar::fromLatin1(bytes[Column]);
+}
+
 qsizetype MemoText::LineLength(qsizetype Index) const
 {
     if (Index == FOpenIndex)
@@ -66,12 +89,15 @@ void MemoText::CloseOpenLine()
         FOpen = QString();
 }
 
-void MemoText::ReplaceLine(qsizetype Index, const QString& Text) { Writable(Index) = Text; }
-
 void MemoText::AppendToLine(qsizetype Index, QStringView Tail)
 {
     if (!Tail.isEmpty())
         Writable(Index).append(Tail);
+}
+
+void MemoText::InsertInLine(qsizetype Index, qsizetype Column, QStringView Text)
+{
+    Writable(Index).insert(Column, Text);
 }
 
 void MemoText::TruncateLine(qsizetype Index, qsizetype Length) { Writable(Index).truncate(Length); }
@@ -130,10 +156,10 @@ void MemoText::Remove(MemoPosition From, MemoPosition To)
         Writable(From.Line).remove(From.Column, To.Column - From.Column);
         return;
     }
-    const QString last = Line(To.Line);
+    const QString last = LineSlice(To.Line, To.Column, LineLength(To.Line) - To.Column);
     QString& first = Writable(From.Line);
     first.truncate(From.Column);
-    first += QStringView(last).sliced(To.Column);
+    first += last;
     CloseOpenLine();
     FLines.erase(FLines.begin() + From.Line + 1, FLines.begin() + To.Line + 1);
     FWide.erase(FWide.begin() + From.Line + 1, FWide.begin() + To.Line + 1);
@@ -146,14 +172,14 @@ QString MemoText::TextBetween(MemoPosition From, MemoPosition To) const
     if (To < From)
         std::swap(From, To);
     if (From.Line == To.Line)
-        return Line(From.Line).sliced(From.Column, To.Column - From.Column);
-    QString out = Line(From.Line).sliced(From.Column);
+        return LineSlice(From.Line, From.Column, To.Column - From.Column);
+    QString out = LineSlice(From.Line, From.Column, LineLength(From.Line) - From.Column);
     for (qsizetype line = From.Line + 1; line < To.Line; ++line) {
         out += u'\n';
         out += Line(line);
     }
     out += u'\n';
-    out += QStringView(Line(To.Line)).first(To.Column);
+    out += LineSlice(To.Line, 0, To.Column);
     return out;
 }
 

@@ -32,6 +32,11 @@ public:
     // A line's text: a string made from its compact form, or shared with the line being
     // written (hold it no longer than needed: a write to that line would copy it).
     QString Line(qsizetype Index) const;
+    // Up to Length characters of a line from column From, decoded alone: what a row or a
+    // key needs of a long line costs no more than that part.
+    QString LineSlice(qsizetype Index, qsizetype From, qsizetype Length) const;
+    // One character of a line; Column must be inside it.
+    QChar At(qsizetype Index, qsizetype Column) const;
     qsizetype LineLength(qsizetype Index) const;
     MemoPosition End() const;
     // Position clamped into the text.
@@ -39,8 +44,9 @@ public:
     // Changes with every edit; lets readers tell whether what they remember still holds.
     quint64 Revision() const { return FRevision; }
 
-    void ReplaceLine(qsizetype Index, const QString& Text);
     void AppendToLine(qsizetype Index, QStringView Tail);
+    // Text put into a line as it is, breaks included.
+    void InsertInLine(qsizetype Index, qsizetype Column, QStringView Text);
     void TruncateLine(qsizetype Index, qsizetype Length);
     // Adds Text as a new line after the last one.
     void AddLine(const QString& Text);

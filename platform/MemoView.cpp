@@ -1,11 +1,14 @@
 #include "platform/MemoView.h"
+#include <QApplication>
 #include <QEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextLayout>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cstdlib>
 #include "platform/MemoStandIns.h"
 
 namespace {
@@ -38,6 +41,11 @@ MemoView::MemoView(QWidget* Parent) : QAbstractScrollArea(Parent)
     FViewRefresh.setSingleShot(true);
     FViewRefresh.setInterval(ViewRefreshMs);
     connect(&FViewRefresh, &QTimer::timeout, this, [this] { RefreshView(); });
+    // The bars are always on or always off (the memo's scroll style), so nothing is to be
+    // shown or hidden when a range changes; the scroll area's re-layout for that would
+    // repaint both bars at every new line.
+    for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()})
+        disconnect(bar, SIGNAL(rangeChanged(int,int)), this, SLOT(_q_showOrHideScrollBars()));
 }
 
 MemoView::~MemoView() = default;
@@ -51,8 +59,8 @@ void MemoView::WriteLine(qsizetype Index, qsizetype Keep, QStringView Tail)
         FText.TruncateLine(Index, Keep);
     FText.AppendToLine(Index, Tail);
     LineChanged(Index, Keep == length);
+    RefreshViewSoon(std::min({Index, FCaret.Line, FAnchor.Line}));
     FCaret = FAnchor = {Index, FText.LineLength(Index)};
-    RefreshViewSoon();
     emit textChanged();
 }
 
@@ -60,8 +68,8 @@ void MemoView::AddLine(const QString& Line)
 {
     FText.AddLine(Line);
     FRows.AddLines(1);
+    RefreshViewSoon(std::min({FText.LineCount() - 1, FCaret.Line, FAnchor.Line}));
     FCaret = FAnchor = FText.End();
-    RefreshViewSoon();
     emit textChanged();
 }
 
@@ -91,8 +99,8 @@ MemoView::LineRows& MemoView::RowsFor(qsizetype Line)
     if (FLaidOutWidth != TextWidth())
         ForgetLayouts();
     LineRows& rows = FLineRows[Line];
-    const QString text = FText.Line(Line);
-    if (rows.Length == text.size() && !rows.Grown)
+    const qsizetype length = FText.LineLength(Line);
+    if (rows.Length == length && !rows.Grown)
         return rows;
     rows.Layouts.clear();
     if (!rows.Grown || rows.Length < 0)
@@ -103,12 +111,11 @@ MemoView::LineRows& MemoView::RowsFor(qsizetype Line)
     const qsizetype window =
         std::max(MinimumRowWindow, RowsPerWindow * TextWidth() / std::max(fontMetrics().averageCharWidth(), 1));
     for (;;) {
-        qsizetype windowEnd = std::min(text.size(), from + window);
-        if (windowEnd < text.size() && text[windowEnd - 1].isHighSurrogate())
-            --windowEnd;
-        const bool last = windowEnd == text.size();
-        const QString shown = MemoStandIns::Shown(QStringView(text).sliced(from, windowEnd - from));
-        QTextLayout layout(shown, font());
+        QString text = FText.LineSlice(Line, from, window);
+        if (from + text.size() < length && text.back().isHighSurrogate())
+            text.chop(1);
+        const bool last = from + text.size() == length;
+        QTextLayout layout(MemoStandIns::Shown(text), font());
         ++FLayoutsMade;
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -130,14 +137,14 @@ MemoView::LineRows& MemoView::RowsFor(qsizetype Line)
         if (starts.size() == 1) {
             // One row as wide as the window: it ends there.
             rows.Starts.push_back(from);
-            from = windowEnd;
+            from += text.size();
             continue;
         }
         // The window's last row may go on in the next window: it is broken again there.
         rows.Starts.insert(rows.Starts.end(), starts.begin(), starts.end() - 1);
         from = starts.back();
     }
-    rows.Length = text.size();
+    rows.Length = length;
     rows.Grown = false;
     FRows.SetRows(Line, int(rows.Starts.size()));
     return rows;
@@ -149,10 +156,9 @@ QTextLayout& MemoView::RowLayout(qsizetype Line, int Row)
     std::unique_ptr<QTextLayout>& layout = rows.Layouts[Row];
     if (layout)
         return *layout;
-    const QString text = FText.Line(Line);
     const qsizetype start = rows.Starts[size_t(Row)];
-    const qsizetype end = size_t(Row) + 1 < rows.Starts.size() ? rows.Starts[size_t(Row) + 1] : text.size();
-    const QStringView rowText = QStringView(text).sliced(start, end - start);
+    const qsizetype end = size_t(Row) + 1 < rows.Starts.size() ? rows.Starts[size_t(Row) + 1] : rows.Length;
+    const QString rowText = FText.LineSlice(Line, start, end - start);
     layout = std::make_unique<QTextLayout>(MemoStandIns::Shown(rowText), font());
     ++FLayoutsMade;
     QTextOption option;
@@ -209,6 +215,28 @@ MemoPosition MemoView::PositionInRow(RowPlace Place, qreal X)
     if (size_t(Place.Row) + 1 < rows.Starts.size() && column >= rows.Starts[size_t(Place.Row) + 1])
         column = std::max(start, rows.Starts[size_t(Place.Row) + 1] - 1);
     return FText.Clamped({Place.Line, column});
+}
+
+MemoPosition MemoView::RowStart(MemoPosition At)
+{
+    At = FText.Clamped(At);
+    const RowPlace place = PlaceOf(At);
+    return {At.Line, FLineRows[At.Line].Starts[size_t(place.Row)]};
+}
+
+MemoPosition MemoView::RowEnd(MemoPosition At)
+{
+    At = FText.Clamped(At);
+    const RowPlace place = PlaceOf(At);
+    const LineRows& rows = FLineRows[At.Line];
+    if (size_t(place.Row) + 1 == rows.Starts.size())
+        return {At.Line, rows.Length};
+    // A row that wraps ends where the next one starts; a space it wrapped at stays after
+    // the caret, as in a text area.
+    qsizetype end = rows.Starts[size_t(place.Row) + 1];
+    if (end > rows.Starts[size_t(place.Row)] && FText.At(At.Line, end - 1).isSpace())
+        --end;
+    return {At.Line, end};
 }
 
 MemoPosition MemoView::PositionAt(QPoint Point)
@@ -285,10 +313,26 @@ void MemoView::ForgetLayouts()
 
 // ---- Scrolling
 
-void MemoView::ScrollTo(RowPlace Top)
+MemoView::RowPlace MemoView::LastRow()
+{
+    const qsizetype line = FText.LineCount() - 1;
+    return {line, RowsOf(line) - 1};
+}
+
+MemoView::RowPlace MemoView::TopWithin(RowPlace Top)
 {
     Top.Line = std::clamp<qsizetype>(Top.Line, 0, FText.LineCount() - 1);
-    Top.Row = std::clamp(Top.Row, 0, FRows.Rows(Top.Line) - 1);
+    Top.Row = std::clamp(Top.Row, 0, RowsOf(Top.Line) - 1);
+    // Only the rows that would be on screen are walked: the lines after them stay unknown.
+    const RowPlace bottom = RowBelow(Top, PageRows() - 1);
+    if (bottom.Line == FText.LineCount() - 1 && bottom.Row == RowsOf(bottom.Line) - 1)
+        return RowAbove(bottom, PageRows() - 1);
+    return Top;
+}
+
+void MemoView::ScrollTo(RowPlace Top)
+{
+    Top = TopWithin(Top);
     if (Top != FTop) {
         FTop = Top;
         viewport()->update();
@@ -296,11 +340,13 @@ void MemoView::ScrollTo(RowPlace Top)
     UpdateScrollBars();
 }
 
-void MemoView::ClampTop()
+void MemoView::ScrollByRows(int Rows)
 {
-    FTop.Line = std::clamp<qsizetype>(FTop.Line, 0, FText.LineCount() - 1);
-    FTop.Row = std::clamp(FTop.Row, 0, RowsOf(FTop.Line) - 1);
+    ClampTop();
+    ScrollTo(Rows < 0 ? RowAbove(FTop, -Rows) : RowBelow(FTop, Rows));
 }
+
+void MemoView::ClampTop() { FTop = TopWithin(FTop); }
 
 void MemoView::EnsureCaretVisible()
 {
@@ -317,36 +363,87 @@ void MemoView::EnsureCaretVisible()
 
 void MemoView::UpdateScrollBars()
 {
-    FSettingScrollBar = true;
+    // Lines not laid out yet count one row each: the range grows as they become known.
     QScrollBar* bar = verticalScrollBar();
     const int page = PageRows();
-    bar->setPageStep(page);
     const qint64 top = FRows.RowOf(FTop.Line) + FTop.Row;
-    const qint64 maximum = std::max<qint64>(FRows.Total() - page, top);
-    bar->setRange(0, int(std::min<qint64>(maximum, INT_MAX)));
-    bar->setValue(int(std::min<qint64>(top, INT_MAX)));
+    const int maximum = int(std::min<qint64>(std::max<qint64>(FRows.Total() - page, top), INT_MAX));
+    const int value = int(std::min<qint64>(top, INT_MAX));
+    // A bar repaints at every change: it is told only what differs.
+    FSettingScrollBar = true;
+    if (bar->pageStep() != page)
+        bar->setPageStep(page);
+    if (bar->maximum() != maximum)
+        bar->setRange(0, maximum);
+    if (bar->value() != value)
+        bar->setValue(value);
     FSettingScrollBar = false;
 }
 
-void MemoView::scrollContentsBy(int, int)
+void MemoView::scrollContentsBy(int, int Dy)
 {
     if (FSettingScrollBar)
         return;
-    const MemoRowCounts::LineRow place = FRows.Locate(verticalScrollBar()->value());
-    FTop = {place.Line, place.Row};
-    viewport()->update();
+    QScrollBar* bar = verticalScrollBar();
+    if (bar->value() == bar->maximum()) {
+        // The thumb at the end shows the last row at the bottom, however many rows the
+        // lines not laid out yet turn out to have.
+        ScrollTo(LastRow());
+    } else if (!bar->isSliderDown() && std::abs(Dy) <= PageRows()) {
+        // An arrow, a click beside the thumb or the wheel over the bar: screen rows.
+        ScrollByRows(-Dy);
+    } else {
+        const MemoRowCounts::LineRow place = FRows.Locate(bar->value());
+        ScrollTo({place.Line, place.Row});
+    }
 }
 
-void MemoView::RefreshViewSoon()
+void MemoView::wheelEvent(QWheelEvent* Event)
 {
+    // Screen rows, as many a notch as the desktop says and a page at most, as a scroll bar
+    // moves; the parts of a notch a fine wheel sends add up.
+    FWheelDelta += Event->angleDelta().y();
+    const int notches = FWheelDelta / 120;
+    FWheelDelta -= notches * 120;
+    Event->accept();
+    if (notches == 0)
+        return;
+    const int page = PageRows();
+    ScrollByRows(-std::clamp(notches * QApplication::wheelScrollLines(), -page, page));
+}
+
+void MemoView::RefreshViewSoon(qsizetype ChangedFrom)
+{
+    FChangedFrom = FChangedFrom < 0 ? ChangedFrom : std::min(FChangedFrom, ChangedFrom);
     if (!FViewRefresh.isActive())
         FViewRefresh.start();
 }
 
 void MemoView::RefreshView()
 {
+    const RowPlace top = FTop;
     EnsureCaretVisible();
-    viewport()->update();
+    // A view that scrolled was repainted whole; else only the rows from the first line written.
+    if (FTop == top)
+        UpdateRowsFrom(FChangedFrom);
+    FChangedFrom = -1;
+}
+
+void MemoView::UpdateRowsFrom(qsizetype Line)
+{
+    if (Line <= FTop.Line) {
+        viewport()->update();
+        return;
+    }
+    int y = Margin;
+    for (RowPlace place = FTop; place.Line < Line;) {
+        const RowPlace next = RowBelow(place, 1);
+        y += RowHeight();
+        if (next == place || y >= viewport()->height())
+            return;   // the line is below the screen
+        place = next;
+    }
+    viewport()->update(0, y, viewport()->width(), viewport()->height() - y);
 }
 
 void MemoView::resizeEvent(QResizeEvent* Event)
@@ -369,13 +466,15 @@ void MemoView::changeEvent(QEvent* Event)
 
 // ---- Painting
 
-void MemoView::paintEvent(QPaintEvent*)
+void MemoView::paintEvent(QPaintEvent* Event)
 {
     QPainter painter(viewport());
     const MemoPosition selectionStart = std::min(FCaret, FAnchor);
     const MemoPosition selectionEnd = std::max(FCaret, FAnchor);
     const QPalette& colours = palette();
     const bool caretShown = hasFocus();
+    const qint64 rowsBefore = FRows.Total();
+    const RowPlace topBefore = FTop;
     ClampTop();
 
     RowPlace place = FTop;
@@ -383,6 +482,14 @@ void MemoView::paintEvent(QPaintEvent*)
     qsizetype lastLine = FTop.Line;
     for (int y = Margin; y < bottom && place.Line < FText.LineCount(); y += RowHeight()) {
         lastLine = place.Line;
+        if (y + RowHeight() <= Event->rect().top()) {
+            // Above what is to be painted.
+            const RowPlace next = RowBelow(place, 1);
+            if (next == place)
+                break;
+            place = next;
+            continue;
+        }
         const LineRows& rows = RowsFor(place.Line);
         QTextLayout& layout = RowLayout(place.Line, place.Row);
         const qsizetype start = rows.Starts[size_t(place.Row)];
@@ -415,6 +522,10 @@ void MemoView::paintEvent(QPaintEvent*)
         else
             ++it;
     }
+    // The rows found while painting count in the scroll bar's range from now on (or from
+    // the coming refresh, which sets the bar anyway).
+    if ((FRows.Total() != rowsBefore || FTop != topBefore) && !FViewRefresh.isActive())
+        UpdateScrollBars();
 }
 
 QRect MemoView::CaretRect()

@@ -14,7 +14,8 @@ class QTextLayout;
 // The memo's Qt widget: shows a MemoText wrapped at the viewport's width, and lays out and
 // paints only the lines on screen, so that the cost of a line does not grow with the text
 // before it. Every character a typed key produces goes through KeyPress first and is
-// inserted only if the handler leaves it non-zero.
+// inserted only if the handler leaves it non-zero. Its scroll bars are always on or always
+// off (the memo's scroll style), never shown as needed.
 class MemoView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -51,6 +52,9 @@ public:
     // Whole rows the viewport shows.
     int PageRows() const;
     int RowsOf(qsizetype Line);
+    // Moves the view by screen rows (up when negative), as the wheel does; it stops at the
+    // first row on top and at the last row at the bottom.
+    void ScrollByRows(int Rows);
     // The text layouts made so far: painting makes them only for the rows on screen.
     qint64 LayoutsMade() const { return FLayoutsMade; }
 
@@ -62,6 +66,7 @@ protected:
     void resizeEvent(QResizeEvent* Event) override;
     void changeEvent(QEvent* Event) override;
     void scrollContentsBy(int Dx, int Dy) override;
+    void wheelEvent(QWheelEvent* Event) override;
     bool event(QEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
     void inputMethodEvent(QInputMethodEvent* Event) override;
@@ -97,6 +102,9 @@ private:
     static int RowIndex(const LineRows& Rows, qsizetype Column);
     RowPlace PlaceOf(MemoPosition At);
     qreal XOf(MemoPosition At);
+    // The first column of At's screen row, and where the caret goes at the row's end.
+    MemoPosition RowStart(MemoPosition At);
+    MemoPosition RowEnd(MemoPosition At);
     MemoPosition PositionAt(QPoint Point);
     MemoPosition PositionInRow(RowPlace Place, qreal X);
     RowPlace RowAbove(RowPlace Place, int Count);
@@ -104,13 +112,19 @@ private:
     void LineChanged(qsizetype Line, bool GrownOnly);
     void LinesChanged();
     void ForgetLayouts();
+    RowPlace LastRow();
+    // Top on a row that exists, and no lower than where the last row is at the bottom.
+    RowPlace TopWithin(RowPlace Top);
     void ScrollTo(RowPlace Top);
-    // Keeps the top of the view on a row that exists, after its line was shortened.
+    // Keeps the top of the view within the text, after lines were shortened or removed.
     void ClampTop();
     void EnsureCaretVisible();
     void UpdateScrollBars();
-    void RefreshViewSoon();
+    // ChangedFrom: the first line whose rows on screen changed (the caret's and the
+    // selection's old lines included).
+    void RefreshViewSoon(qsizetype ChangedFrom);
     void RefreshView();
+    void UpdateRowsFrom(qsizetype Line);
 
     // Editing (MemoViewInput.cpp)
     void Replace(MemoPosition From, MemoPosition To, QStringView Text);
@@ -131,6 +145,8 @@ private:
     qreal FDesiredX = -1;   // kept while moving up and down
     bool FSettingScrollBar = false;
     bool FMouseSelecting = false;
+    int FWheelDelta = 0;   // a wheel's turn short of a notch
     qint64 FLayoutsMade = 0;
     QTimer FViewRefresh;
+    qsizetype FChangedFrom = -1;   // for the coming refresh
 };

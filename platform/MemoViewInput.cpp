@@ -166,9 +166,7 @@ void MemoView::InsertTyped(QChar Key)
         // Stored as itself, a control character or a paragraph separator too: only Return
         // makes a line break.
         DeleteSelection();
-        QString line = FText.Line(FCaret.Line);
-        line.insert(FCaret.Column, Key);
-        FText.ReplaceLine(FCaret.Line, line);
+        FText.InsertInLine(FCaret.Line, FCaret.Column, QStringView(&Key, 1));
         LineChanged(FCaret.Line, false);
         FCaret = FAnchor = {FCaret.Line, FCaret.Column + 1};
         FDesiredX = -1;
@@ -209,28 +207,26 @@ bool MemoView::MoveByKey(QKeyEvent* Event)
     MemoPosition to = FCaret;
     bool vertical = false;
     switch (Event->key()) {
-    case Qt::Key_Left: {
-        const QString line = FText.Line(to.Line);
+    case Qt::Key_Left:
         if (to.Column > 0) {
             --to.Column;
-            if (to.Column > 0 && line[to.Column].isLowSurrogate())
+            if (to.Column > 0 && FText.At(to.Line, to.Column).isLowSurrogate())
                 --to.Column;
             if (control)
-                while (to.Column > 0 && IsWordCharacter(line[to.Column - 1]))
+                while (to.Column > 0 && IsWordCharacter(FText.At(to.Line, to.Column - 1)))
                     --to.Column;
         } else if (to.Line > 0) {
             to = {to.Line - 1, FText.LineLength(to.Line - 1)};
         }
         break;
-    }
     case Qt::Key_Right: {
-        const QString line = FText.Line(to.Line);
-        if (to.Column < line.size()) {
+        const qsizetype length = FText.LineLength(to.Line);
+        if (to.Column < length) {
             ++to.Column;
-            if (to.Column < line.size() && line[to.Column].isLowSurrogate())
+            if (to.Column < length && FText.At(to.Line, to.Column).isLowSurrogate())
                 ++to.Column;
             if (control)
-                while (to.Column < line.size() && IsWordCharacter(line[to.Column]))
+                while (to.Column < length && IsWordCharacter(FText.At(to.Line, to.Column)))
                     ++to.Column;
         } else if (to.Line + 1 < FText.LineCount()) {
             to = {to.Line + 1, 0};
@@ -238,10 +234,10 @@ bool MemoView::MoveByKey(QKeyEvent* Event)
         break;
     }
     case Qt::Key_Home:
-        to = control ? MemoPosition{} : MemoPosition{to.Line, 0};
+        to = control ? MemoPosition{} : RowStart(to);
         break;
     case Qt::Key_End:
-        to = control ? FText.End() : MemoPosition{to.Line, FText.LineLength(to.Line)};
+        to = control ? FText.End() : RowEnd(to);
         break;
     case Qt::Key_Up:
     case Qt::Key_Down:

@@ -211,6 +211,27 @@ TEST_F(MemoLines, LongLineGrownInSegmentsReadsBackWhole)
     EXPECT_EQ(CopyAll(), "first\n" + expected + "\n");
 }
 
+TEST_F(MemoLines, PartsOfALineReadAsTheWholeLineHasThem)
+{
+    // One byte a character, wider characters, and the line being written: each stored its way.
+    const QStringList texts = {QString("abc\x01") + QChar(0xE9) + "def", QString::fromUtf8("ab\u20accd\U0001F600ef"),
+                               Pattern(40)};
+    SetLines(texts.mid(0, 2));
+    AddToLine(2, texts[2]);
+    const MemoText& text = View()->Text();
+    for (qsizetype line = 0; line < texts.size(); ++line) {
+        const QString& whole = texts[line];
+        const qsizetype n = whole.size();
+        SCOPED_TRACE(whole.toStdString());
+        ASSERT_EQ(text.LineLength(line), n);
+        const std::pair<qsizetype, qsizetype> parts[] = {{0, 0}, {0, n}, {2, 3}, {n - 1, 5}, {n, 1}, {n + 3, 2}};
+        for (const auto& [from, length] : parts)
+            EXPECT_EQ(text.LineSlice(line, from, length), whole.mid(from, length)) << from << "+" << length;
+        for (qsizetype column = 0; column < n; ++column)
+            EXPECT_EQ(text.At(line, column), whole[column]) << column;
+    }
+}
+
 TEST_F(MemoLines, CallerKeepingOrChangingTheTextItWasGiven)
 {
     SetLines({"", ""});

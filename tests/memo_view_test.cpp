@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+#include <vector>
 #include "platform/Memo.h"
 #include "platform/MemoView.h"
 #include "tests/support/QtPrinters.h"
@@ -29,6 +30,8 @@ protected:
 
     MemoView* View() { return static_cast<MemoView*>(Memo.Widget()); }
     int VisibleRows() { return View()->PageRows(); }
+    // The width the view wraps at: its viewport less the margin on each side.
+    int WrapWidth() { return View()->viewport()->width() - 8; }
 
     // Lets the coalesced refresh run and the view be painted.
     void CatchUp()
@@ -50,24 +53,64 @@ protected:
             Memo.Lines()->Append(Prefix + QString::number(i));
     }
 
+    // One notch of the wheel over the view (down when Notches is negative), then its paint.
+    void Wheel(int Notches)
+    {
+        const QPointF at(50, 50);
+        QWheelEvent wheel(at, View()->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120 * Notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(View()->viewport(), &wheel);
+        View()->viewport()->repaint();
+    }
+
+    // Where the view stands: its first line and the scroll bar's value.
+    std::pair<qsizetype, int> Standing() { return {View()->FirstVisibleLine(), View()->verticalScrollBar()->value()}; }
+
+    // Whether the view shows the text's last row in its bottom row, with the thumb at the
+    // end: then Ctrl+End, which brings the last row to the bottom, moves nothing.
+    testing::AssertionResult ShowsLastRowAtBottom()
+    {
+        View()->viewport()->repaint();
+        QScrollBar* bar = View()->verticalScrollBar();
+        if (bar->value() != bar->maximum())
+            return testing::AssertionFailure() << "thumb at " << bar->value() << " of " << bar->maximum();
+        const auto before = Standing();
+        QTest::keyClick(View(), Qt::Key_End, Qt::ControlModifier);
+        View()->viewport()->repaint();
+        if (Standing() != before)
+            return testing::AssertionFailure() << "Ctrl+End moved the view from line " << before.first << " to "
+                                               << View()->FirstVisibleLine();
+        // Below the view's margin of 4 pixels, the last whole row it shows.
+        const int bottomRow = 4 + (VisibleRows() - 1) * View()->fontMetrics().lineSpacing();
+        if (View()->CaretRect().top() != bottomRow)
+            return testing::AssertionFailure() << "last row at y " << View()->CaretRect().top() << ", bottom row at "
+                                               << bottomRow;
+        return testing::AssertionSuccess();
+    }
+
     TMemo Memo{nullptr};
 };
 
-// Rows of Text as one layout of the whole text makes them at the view's width.
-int RowsOfWholeLayout(const QString& Text, const QFont& Font, int Width)
+// Where Text's rows start when one layout of the whole text makes them at Width.
+std::vector<int> RowStartsOfWholeLayout(const QString& Text, const QFont& Font, int Width)
 {
     QTextLayout layout(Text, Font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
-    int rows = 0;
+    std::vector<int> starts;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(Width);
-        ++rows;
+        starts.push_back(line.textStart());
     }
     layout.endLayout();
-    return rows;
+    return starts;
+}
+
+int RowsOfWholeLayout(const QString& Text, const QFont& Font, int Width)
+{
+    return int(RowStartsOfWholeLayout(Text, Font, Width).size());
 }
 
 TEST_F(MemoViewOnScreen, LongLineBreaksOnlyWhereItsLayoutWraps)
@@ -82,9 +125,7 @@ TEST_F(MemoViewOnScreen, LongLineBreaksOnlyWhereItsLayoutWraps)
         Memo.Lines()->Append(text);
         const MemoText& stored = View()->Text();
         ASSERT_EQ(stored.Line(0), text);
-        // The width the view wraps at: its viewport less the margin on each side.
-        const int width = View()->viewport()->width() - 8;
-        EXPECT_EQ(View()->RowsOf(0), RowsOfWholeLayout(text, View()->font(), width))
+        EXPECT_EQ(View()->RowsOf(0), RowsOfWholeLayout(text, View()->font(), WrapWidth()))
             << "no break where the text was cut into pieces";
         EXPECT_GT(View()->RowsOf(0), 4);
     }
@@ -229,6 +270,114 @@ TEST_F(MemoViewOnScreen, ContextMenuOffersTheEditingCommands)
     QApplication::clipboard()->clear();
     EXPECT_EQ(offered.mid(0, 2), (QStringList{"Cut", "Copy"}));
     EXPECT_EQ(offered.mid(3), (QStringList{"Delete", "Select All"}));
+}
+
+// Unbroken text that the view wraps into exactly Rows rows.
+QString TextOfRows(int Rows, const QFont& Font, int Width)
+{
+    const int perRow = Width / QFontMetrics(Font).horizontalAdvance(u'x');
+    return QString(perRow * (Rows - 1) + perRow / 2, u'x');
+}
+
+TEST_F(MemoViewOnScreen, ThumbAndWheelReachTheLastRowWhateverTheRowsPerLine)
+{
+    for (const int rowsPerLine : {1, 2, 5}) {
+        SCOPED_TRACE(testing::Message() << rowsPerLine << " rows per line");
+        Memo.Clear();
+        const QString line = TextOfRows(rowsPerLine, View()->font(), WrapWidth());
+        for (int i = 0; i < 200; ++i)
+            Memo.Lines()->Append(line);
+        Memo.Lines()->Append("LAST LINE");
+        ASSERT_EQ(View()->RowsOf(0), rowsPerLine) << "premise";
+        QScrollBar* bar = View()->verticalScrollBar();
+
+        // The thumb dragged from the top to the end.
+        QTest::keyClick(View(), Qt::Key_Home, Qt::ControlModifier);
+        View()->viewport()->repaint();
+        bar->setSliderDown(true);
+        bar->setValue(bar->maximum());
+        bar->setSliderDown(false);
+        EXPECT_TRUE(ShowsLastRowAtBottom()) << "thumb at the end";
+
+        // The wheel from the top: screen rows a notch, on until it stops.
+        QTest::keyClick(View(), Qt::Key_Home, Qt::ControlModifier);
+        View()->viewport()->repaint();
+        Wheel(-1);
+        EXPECT_EQ(View()->FirstVisibleLine(), QApplication::wheelScrollLines() / rowsPerLine);
+        EXPECT_EQ(bar->value(), QApplication::wheelScrollLines());
+        auto standing = Standing();
+        for (int notch = 0; notch < 2000; ++notch) {
+            Wheel(-1);
+            if (Standing() == standing)
+                break;
+            standing = Standing();
+        }
+        EXPECT_TRUE(ShowsLastRowAtBottom()) << "wheel to the end";
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        EXPECT_EQ(Standing(), standing) << "the down arrow at the end";
+
+        // And back up to the first row.
+        for (int notch = 0; notch < 2000 && Standing() != std::pair<qsizetype, int>{0, 0}; ++notch)
+            Wheel(1);
+        EXPECT_EQ(Standing(), (std::pair<qsizetype, int>{0, 0}));
+    }
+}
+
+TEST_F(MemoViewOnScreen, PageDownAndUpStopAtEitherEnd)
+{
+    AddLines(5);
+    QTest::keyClick(View(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(View(), Qt::Key_PageDown);
+    EXPECT_EQ(Standing(), (std::pair<qsizetype, int>{0, 0})) << "a text shorter than the view";
+    EXPECT_EQ(View()->Caret(), View()->Text().End());
+
+    Memo.Clear();
+    const QString line = TextOfRows(2, View()->font(), WrapWidth());
+    for (int i = 0; i < 300; ++i)
+        Memo.Lines()->Append(line);
+    QTest::keyClick(View(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(View(), Qt::Key_PageUp);
+    EXPECT_EQ(Standing(), (std::pair<qsizetype, int>{0, 0})) << "Page Up on the first page";
+    QTest::keyClick(View(), Qt::Key_PageDown);
+    EXPECT_EQ(View()->verticalScrollBar()->value(), VisibleRows()) << "a page of screen rows";
+
+    QTest::keyClick(View(), Qt::Key_End, Qt::ControlModifier);
+    View()->viewport()->repaint();
+    const auto lastPage = Standing();
+    QTest::keyClick(View(), Qt::Key_PageDown);
+    EXPECT_EQ(Standing(), lastPage) << "Page Down on the last page";
+    EXPECT_TRUE(ShowsLastRowAtBottom());
+}
+
+TEST_F(MemoViewOnScreen, HomeAndEndActOnTheScreenRow)
+{
+    QString words, unbroken(3000, u'u');
+    for (int i = 0; words.size() < 3000; ++i)
+        words += QString(1 + i % 7, QChar(u'a' + i % 26)) + ' ';
+    words = words.left(3000);
+
+    for (const QString& text : {words, unbroken}) {
+        Memo.Clear();
+        Memo.Lines()->Append(text);
+        const std::vector<int> starts = RowStartsOfWholeLayout(text, View()->font(), WrapWidth());
+        ASSERT_GT(starts.size(), 3u);
+        // The end of row 1: where row 2 starts, before the space the row wrapped at.
+        const int rowEnd = starts[2] - (text[starts[2] - 1] == u' ' ? 1 : 0);
+        const MemoPosition inRow{0, starts[1] + 2};
+
+        View()->Select(inRow, inRow);
+        QTest::keyClick(View(), Qt::Key_End, Qt::ShiftModifier);
+        EXPECT_EQ(Selected(), text.mid(inRow.Column, rowEnd - inRow.Column)) << "Shift+End";
+        View()->Select(inRow, inRow);
+        QTest::keyClick(View(), Qt::Key_Home, Qt::ShiftModifier);
+        EXPECT_EQ(Selected(), text.mid(starts[1], 2)) << "Shift+Home";
+        QTest::keyClick(View(), Qt::Key_End);
+        EXPECT_EQ(View()->Caret(), (MemoPosition{0, rowEnd})) << "End";
+        QTest::keyClick(View(), Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(View()->Caret(), (MemoPosition{0, 0})) << "Ctrl+Home";
+        QTest::keyClick(View(), Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(View()->Caret(), View()->Text().End()) << "Ctrl+End";
+    }
 }
 
 } // namespace
