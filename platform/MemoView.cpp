@@ -38,6 +38,7 @@ MemoView::MemoView(QWidget* Parent) : QAbstractScrollArea(Parent)
     FViewRefresh.setSingleShot(true);
     FViewRefresh.setInterval(ViewRefreshMs);
     connect(&FViewRefresh, &QTimer::timeout, this, [this] { RefreshView(); });
+    connect(&FAutoScroll, &QTimer::timeout, this, [this] { AutoScrollStep(); });
 }
 
 MemoView::~MemoView() = default;
@@ -107,8 +108,9 @@ MemoView::LineRows& MemoView::RowsFor(qsizetype Line)
         if (windowEnd < text.size() && text[windowEnd - 1].isHighSurrogate())
             --windowEnd;
         const bool last = windowEnd == text.size();
-        const QString shown = MemoStandIns::Shown(QStringView(text).sliced(from, windowEnd - from));
-        QTextLayout layout(shown, font());
+        const QStringView windowText = QStringView(text).sliced(from, windowEnd - from);
+        QTextLayout layout(MemoStandIns::Shown(windowText, font()), font());
+        layout.setFormats(MemoStandIns::Formats(windowText, font()));
         ++FLayoutsMade;
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -153,12 +155,12 @@ QTextLayout& MemoView::RowLayout(qsizetype Line, int Row)
     const qsizetype start = rows.Starts[size_t(Row)];
     const qsizetype end = size_t(Row) + 1 < rows.Starts.size() ? rows.Starts[size_t(Row) + 1] : text.size();
     const QStringView rowText = QStringView(text).sliced(start, end - start);
-    layout = std::make_unique<QTextLayout>(MemoStandIns::Shown(rowText), font());
+    layout = std::make_unique<QTextLayout>(MemoStandIns::Shown(rowText, font()), font());
     ++FLayoutsMade;
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     layout->setTextOption(option);
-    layout->setFormats(MemoStandIns::Formats(rowText));
+    layout->setFormats(MemoStandIns::Formats(rowText, font()));
     layout->beginLayout();
     QTextLine row = layout->createLine();
     if (row.isValid()) {
@@ -296,6 +298,17 @@ void MemoView::ScrollTo(RowPlace Top)
     UpdateScrollBars();
 }
 
+void MemoView::ScrollByRows(int Rows)
+{
+    ClampTop();
+    if (Rows < 0) {
+        ScrollTo(RowAbove(FTop, -Rows));
+        return;
+    }
+    const RowPlace lastPage = RowAbove(PlaceOf(FText.End()), PageRows() - 1);
+    ScrollTo(std::max(std::min(RowBelow(FTop, Rows), lastPage), FTop));
+}
+
 void MemoView::ClampTop()
 {
     FTop.Line = std::clamp<qsizetype>(FTop.Line, 0, FText.LineCount() - 1);
@@ -401,6 +414,7 @@ void MemoView::paintEvent(QPaintEvent*)
         }
         painter.setPen(colours.color(QPalette::Text));
         layout.draw(&painter, QPointF(Margin, y), selections);
+        MemoStandIns::Paint(painter, layout, QPointF(Margin, y));
         if (caretShown && FCaret.Line == place.Line && PlaceOf(FCaret) == place)
             layout.drawCursor(&painter, QPointF(Margin, y), int(FCaret.Column - start));
         const RowPlace next = RowBelow(place, 1);

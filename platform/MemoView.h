@@ -1,5 +1,6 @@
 #pragma once
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -53,6 +54,9 @@ public:
     int RowsOf(qsizetype Line);
     // The text layouts made so far: painting makes them only for the rows on screen.
     qint64 LayoutsMade() const { return FLayoutsMade; }
+    // Moves the view down (or up, Rows < 0) by screen rows: down no further than the last row
+    // at the bottom.
+    void ScrollByRows(int Rows);
 
 signals:
     void textChanged();
@@ -112,6 +116,9 @@ private:
     void RefreshViewSoon();
     void RefreshView();
 
+    // What a drag selects by: characters, or whole words or lines after a double or triple click.
+    enum class SelectionUnit { Characters, Words, Lines };
+
     // Editing (MemoViewInput.cpp)
     void Replace(MemoPosition From, MemoPosition To, QStringView Text);
     void MoveCaret(MemoPosition To, bool KeepAnchor);
@@ -121,6 +128,10 @@ private:
     bool MoveByKey(QKeyEvent* Event);
     void SetPrimarySelection();
     void PasteText(const QString& Text);
+    std::pair<MemoPosition, MemoPosition> UnitAt(MemoPosition At, SelectionUnit Unit) const;
+    void SelectUnitAt(MemoPosition At, SelectionUnit Unit);
+    void DragTo(QPoint Point);
+    void AutoScrollStep();
 
     MemoText FText;
     MemoRowCounts FRows;
@@ -131,6 +142,12 @@ private:
     qreal FDesiredX = -1;   // kept while moving up and down
     bool FSettingScrollBar = false;
     bool FMouseSelecting = false;
+    SelectionUnit FSelectionUnit = SelectionUnit::Characters;
+    MemoPosition FUnitStart, FUnitEnd;   // the word or line that the drag started on
+    QElapsedTimer FSinceDoubleClick;      // a click soon after a double click is a triple click
+    QPoint FDoubleClickPoint;
+    QPoint FDragPoint;                    // where the pointer was last seen while dragging
+    QTimer FAutoScroll;                   // scrolls on while a drag is held outside the rows
     qint64 FLayoutsMade = 0;
     QTimer FViewRefresh;
 };

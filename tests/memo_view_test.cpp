@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
 #include <QClipboard>
 #include <QMenu>
 #include <QScrollBar>
@@ -9,49 +11,11 @@
 #include <gtest/gtest.h>
 #include "platform/Memo.h"
 #include "platform/MemoView.h"
+#include "tests/support/MemoViewOnScreen.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WaitFor.h"
 
 namespace {
-
-// A shown memo of the display's size, with the focus.
-class MemoViewOnScreen : public testing::Test {
-protected:
-    MemoViewOnScreen()
-    {
-        Memo.SetBounds(0, 0, 385, 353);
-        Memo.SetScrollBars(ssBoth);
-        View()->show();
-        QApplication::setActiveWindow(View());
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(View(), 10000));
-        View()->setFocus();
-    }
-
-    MemoView* View() { return static_cast<MemoView*>(Memo.Widget()); }
-    int VisibleRows() { return View()->PageRows(); }
-
-    // Lets the coalesced refresh run and the view be painted.
-    void CatchUp()
-    {
-        QTest::qWait(50);
-        View()->viewport()->repaint();
-    }
-
-    QString Selected()
-    {
-        QApplication::clipboard()->clear();
-        View()->Copy();
-        return QApplication::clipboard()->text();
-    }
-
-    void AddLines(int Count, const QString& Prefix = "line ")
-    {
-        for (int i = 0; i < Count; ++i)
-            Memo.Lines()->Append(Prefix + QString::number(i));
-    }
-
-    TMemo Memo{nullptr};
-};
 
 // Rows of Text as one layout of the whole text makes them at the view's width.
 int RowsOfWholeLayout(const QString& Text, const QFont& Font, int Width)
@@ -209,6 +173,53 @@ TEST_F(MemoViewOnScreen, DoubleClickSelectsAWord)
     const QPoint inBeta = View()->CaretRect().center();
     QTest::mouseDClick(View()->viewport(), Qt::LeftButton, Qt::NoModifier, inBeta);
     EXPECT_EQ(Selected(), "beta_2");
+}
+
+// Every byte without a picture of its own shows as a box the view draws, also with a font that
+// has none of the control pictures; what is stored and copied stays the byte itself.
+TEST_F(MemoViewOnScreen, ControlBytesShowAsBoxesInTheirOwnCells)
+{
+    QFont font("DejaVu Sans");
+    font.setPixelSize(13);
+    View()->setFont(font);
+    ASSERT_FALSE(QFontMetrics(font).inFontUcs4(0x2401)) << "premise: no font draws the control pictures";
+    View()->resize(1200, 120);
+
+    QString bytes;
+    for (char16_t c = 0x01; c < 0x20; ++c)
+        if (c != u'\r')
+            bytes += QChar(c);
+    for (const char16_t c : {0x7F, 0x81, 0x8D, 0x8F, 0x90, 0x9D, 0xAD})
+        bytes += QChar(c);
+    if (!QFontMetrics(font).inFontUcs4(0x0378))
+        bytes += QChar(0x0378);   // a character no font draws
+    Memo.Lines()->Append(bytes);
+    Memo.Lines()->Append("");
+    CatchUp();
+    ASSERT_EQ(View()->RowsOf(0), 1) << "premise: one row, so that cell edges are caret places";
+
+    // Cell edges: where the caret stands before and after each character.
+    std::vector<QRect> caretAt;
+    for (qsizetype i = 0; i <= bytes.size(); ++i) {
+        View()->Select({0, i}, {0, i});
+        caretAt.push_back(View()->CaretRect());
+    }
+    View()->Select({1, 0}, {1, 0});   // the caret out of the way
+    View()->viewport()->repaint();
+    const QImage shot = View()->viewport()->grab().toImage();
+    const QRgb background = View()->palette().color(QPalette::Base).rgb();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const QRect cell(QPoint(caretAt[i].left(), caretAt[i].top()), QPoint(caretAt[i + 1].left() - 1, caretAt[i].bottom()));
+        ASSERT_GE(cell.width(), 8) << "byte " << std::hex << int(bytes[i].unicode());
+        int drawn = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                drawn += shot.pixel(x, y) != background;
+        EXPECT_GE(drawn, cell.height()) << "byte " << std::hex << int(bytes[i].unicode()) << " shows nothing";
+    }
+
+    View()->Select({0, 0}, {0, bytes.size()});
+    EXPECT_EQ(Selected(), bytes);
 }
 
 TEST_F(MemoViewOnScreen, ContextMenuOffersTheEditingCommands)
