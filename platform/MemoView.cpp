@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QTextLayout>
 #include <algorithm>
+#include "platform/MemoAccessible.h"
 #include "platform/MemoStandIns.h"
 
 namespace {
@@ -39,6 +40,7 @@ MemoView::MemoView(QWidget* Parent) : QAbstractScrollArea(Parent)
     FViewRefresh.setInterval(ViewRefreshMs);
     connect(&FViewRefresh, &QTimer::timeout, this, [this] { RefreshView(); });
     connect(&FAutoScroll, &QTimer::timeout, this, [this] { AutoScrollStep(); });
+    MemoAccessible::Install();
 }
 
 MemoView::~MemoView() = default;
@@ -48,30 +50,39 @@ MemoView::~MemoView() = default;
 void MemoView::WriteLine(qsizetype Index, qsizetype Keep, QStringView Tail)
 {
     const qsizetype length = FText.LineLength(Index);
-    if (Keep < length)
+    if (Keep < length) {
+        NoteRemoval({Index, Keep}, {Index, length});
         FText.TruncateLine(Index, Keep);
+    }
     FText.AppendToLine(Index, Tail);
+    NoteInsertion({Index, std::min(Keep, length)}, {Index, FText.LineLength(Index)});
     LineChanged(Index, Keep == length);
     FCaret = FAnchor = {Index, FText.LineLength(Index)};
+    NoteCaretMove();
     RefreshViewSoon();
     emit textChanged();
 }
 
 void MemoView::AddLine(const QString& Line)
 {
+    const MemoPosition end = FText.End();
     FText.AddLine(Line);
+    NoteInsertion(end, FText.End());
     FRows.AddLines(1);
     FCaret = FAnchor = FText.End();
+    NoteCaretMove();
     RefreshViewSoon();
     emit textChanged();
 }
 
 void MemoView::ClearText()
 {
+    NoteRemoval({}, FText.End());
     FText.Clear();
     FRows.Reset(1);
     ForgetLayouts();
     FCaret = FAnchor = {};
+    NoteCaretMove();
     FTop = {};
     FDesiredX = -1;
     UpdateScrollBars();
@@ -433,15 +444,29 @@ void MemoView::paintEvent(QPaintEvent*)
 
 QRect MemoView::CaretRect()
 {
+    QRect caret = CharacterRect(FCaret);
+    caret.setWidth(1);
+    return caret;
+}
+
+QRect MemoView::CharacterRect(MemoPosition At)
+{
     ClampTop();
-    const RowPlace caret = PlaceOf(FCaret);
+    At = FText.Clamped(At);
+    const RowPlace place = PlaceOf(At);
     int rowsDown = 0;
-    if (caret < FTop) {
+    if (place < FTop) {
         rowsDown = -1;
     } else {
-        for (RowPlace place = FTop; place < caret && rowsDown <= PageRows() + 1; ++rowsDown)
-            place = RowBelow(place, 1);
+        for (RowPlace row = FTop; row < place && rowsDown <= PageRows() + 1; ++rowsDown)
+            row = RowBelow(row, 1);
     }
-    const int x = Margin + int(XOf(FCaret));
-    return QRect(x, Margin + rowsDown * RowHeight(), 1, RowHeight());
+    const QTextLayout& layout = RowLayout(place.Line, place.Row);
+    const qsizetype inRow = At.Column - FLineRows[place.Line].Starts[size_t(place.Row)];
+    qreal left = 0, right = 1;
+    if (layout.lineCount()) {
+        left = layout.lineAt(0).cursorToX(int(inRow));
+        right = inRow < layout.text().size() ? layout.lineAt(0).cursorToX(int(inRow + 1)) : left + 1;
+    }
+    return QRect(Margin + int(left), Margin + rowsDown * RowHeight(), std::max(int(right) - int(left), 1), RowHeight());
 }

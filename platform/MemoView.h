@@ -8,6 +8,7 @@
 #include <vector>
 #include "platform/MemoRowCounts.h"
 #include "platform/MemoText.h"
+#include "platform/MemoTextOffsets.h"
 #include "platform/UnicodeString.h"
 
 class QTextLayout;
@@ -18,6 +19,8 @@ class QTextLayout;
 // inserted only if the handler leaves it non-zero.
 class MemoView : public QAbstractScrollArea {
     Q_OBJECT
+    friend class MemoAccessible;   // a screen reader edits and reads as the operator does
+
 public:
     explicit MemoView(QWidget* Parent);
     ~MemoView() override;
@@ -48,6 +51,8 @@ public:
 
     // What the screen shows.
     QRect CaretRect();
+    // The cell of the character at a position, in the viewport (a pixel wide at a line's end).
+    QRect CharacterRect(MemoPosition At);
     qsizetype FirstVisibleLine() const { return FTop.Line; }
     // Whole rows the viewport shows.
     int PageRows() const;
@@ -133,7 +138,14 @@ private:
     void DragTo(QPoint Point);
     void AutoScrollStep();
 
+    // Screen readers (MemoAccessible.cpp): each keeps the offsets right, and tells a screen
+    // reader of the change while one listens.
+    void NoteRemoval(MemoPosition From, MemoPosition To);   // before the text goes
+    void NoteInsertion(MemoPosition From, MemoPosition To); // after it came
+    void NoteCaretMove();
+
     MemoText FText;
+    MemoTextOffsets FOffsets{FText};
     MemoRowCounts FRows;
     std::unordered_map<qsizetype, LineRows> FLineRows;
     int FLaidOutWidth = -1;

@@ -35,8 +35,11 @@ void MemoView::Replace(MemoPosition From, MemoPosition To, QStringView Text)
     if (To < From)
         std::swap(From, To);
     const qsizetype linesBefore = FText.LineCount();
+    if (From != To)
+        NoteRemoval(From, To);
     FText.Remove(From, To);
     const MemoPosition end = FText.Insert(From, Text);
+    NoteInsertion(From, end);
     if (FText.LineCount() != linesBefore || To.Line != From.Line) {
         FRows.ReplaceLines(From.Line, To.Line + 1, end.Line - From.Line + 1);
         LinesChanged();
@@ -44,6 +47,7 @@ void MemoView::Replace(MemoPosition From, MemoPosition To, QStringView Text)
         LineChanged(From.Line, false);
     }
     FCaret = FAnchor = end;
+    NoteCaretMove();
     FDesiredX = -1;
     EnsureCaretVisible();
     viewport()->update();
@@ -60,6 +64,7 @@ void MemoView::Select(MemoPosition Anchor, MemoPosition Caret)
 {
     FAnchor = FText.Clamped(Anchor);
     FCaret = FText.Clamped(Caret);
+    NoteCaretMove();
     FDesiredX = -1;
     EnsureCaretVisible();
     viewport()->update();
@@ -70,6 +75,7 @@ void MemoView::MoveCaret(MemoPosition To, bool KeepAnchor)
     FCaret = FText.Clamped(To);
     if (!KeepAnchor)
         FAnchor = FCaret;
+    NoteCaretMove();
     EnsureCaretVisible();
     viewport()->update();
     if (KeepAnchor)
@@ -171,8 +177,10 @@ void MemoView::InsertTyped(QChar Key)
         QString line = FText.Line(FCaret.Line);
         line.insert(FCaret.Column, Key);
         FText.ReplaceLine(FCaret.Line, line);
+        NoteInsertion(FCaret, {FCaret.Line, FCaret.Column + 1});
         LineChanged(FCaret.Line, false);
         FCaret = FAnchor = {FCaret.Line, FCaret.Column + 1};
+        NoteCaretMove();
         FDesiredX = -1;
         EnsureCaretVisible();
         viewport()->update();
@@ -358,6 +366,7 @@ void MemoView::DragTo(QPoint Point)
         FAnchor = FUnitStart;
         FCaret = end;
     }
+    NoteCaretMove();
     // The selection goes to the clipboard's selection once, at the release.
     EnsureCaretVisible();
     viewport()->update();
