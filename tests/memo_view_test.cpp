@@ -176,14 +176,16 @@ TEST_F(MemoViewOnScreen, DoubleClickSelectsAWord)
 }
 
 // Every byte without a picture of its own shows as a box the view draws, also with a font that
-// has none of the control pictures; what is stored and copied stays the byte itself.
+// has none of the control pictures: in a row of them each cell shows something, and alone at the
+// start of a line each looks different from the others (a font's missing glyph looks the same
+// for all). What is stored and copied stays the byte itself.
 TEST_F(MemoViewOnScreen, ControlBytesShowAsBoxesInTheirOwnCells)
 {
     QFont font("DejaVu Sans");
     font.setPixelSize(13);
     View()->setFont(font);
     ASSERT_FALSE(QFontMetrics(font).inFontUcs4(0x2401)) << "premise: no font draws the control pictures";
-    View()->resize(1200, 120);
+    View()->resize(1200, 700);
 
     QString bytes;
     for (char16_t c = 0x01; c < 0x20; ++c)
@@ -194,28 +196,40 @@ TEST_F(MemoViewOnScreen, ControlBytesShowAsBoxesInTheirOwnCells)
     if (!QFontMetrics(font).inFontUcs4(0x0378))
         bytes += QChar(0x0378);   // a character no font draws
     Memo.Lines()->Append(bytes);
-    Memo.Lines()->Append("");
+    for (const QChar c : bytes)
+        Memo.Lines()->Append(QString(c));
     CatchUp();
     ASSERT_EQ(View()->RowsOf(0), 1) << "premise: one row, so that cell edges are caret places";
+    ASSERT_GT(View()->PageRows(), bytes.size() + 1) << "premise: every line on screen";
 
-    // Cell edges: where the caret stands before and after each character.
-    std::vector<QRect> caretAt;
-    for (qsizetype i = 0; i <= bytes.size(); ++i) {
-        View()->Select({0, i}, {0, i});
-        caretAt.push_back(View()->CaretRect());
+    // A character's cell: from the caret before it to the caret after it.
+    const auto cellOf = [&](MemoPosition At) {
+        View()->Select(At, At);
+        const QRect before = View()->CaretRect();
+        View()->Select({At.Line, At.Column + 1}, {At.Line, At.Column + 1});
+        return QRect(before.topLeft(), QPoint(View()->CaretRect().left() - 1, before.bottom()));
+    };
+    std::vector<QRect> inRow, alone;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        inRow.push_back(cellOf({0, i}));
+        alone.push_back(cellOf({1 + i, 0}));
     }
-    View()->Select({1, 0}, {1, 0});   // the caret out of the way
+    View()->Select(View()->Text().End(), View()->Text().End());   // the caret out of the way
     View()->viewport()->repaint();
     const QImage shot = View()->viewport()->grab().toImage();
     const QRgb background = View()->palette().color(QPalette::Base).rgb();
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const QRect cell(QPoint(caretAt[i].left(), caretAt[i].top()), QPoint(caretAt[i + 1].left() - 1, caretAt[i].bottom()));
-        ASSERT_GE(cell.width(), 8) << "byte " << std::hex << int(bytes[i].unicode());
+        const QRect cell = inRow[size_t(i)];
+        EXPECT_GE(cell.width(), 8) << "byte " << std::hex << int(bytes[i].unicode());
         int drawn = 0;
         for (int y = cell.top(); y <= cell.bottom(); ++y)
             for (int x = cell.left(); x <= cell.right(); ++x)
                 drawn += shot.pixel(x, y) != background;
         EXPECT_GE(drawn, cell.height()) << "byte " << std::hex << int(bytes[i].unicode()) << " shows nothing";
+        const QImage own = shot.copy(alone[size_t(i)]);
+        for (qsizetype j = 0; j < i; ++j)
+            EXPECT_NE(own, shot.copy(alone[size_t(j)]))
+                << "bytes " << std::hex << int(bytes[i].unicode()) << " and " << int(bytes[j].unicode()) << " look the same";
     }
 
     View()->Select({0, 0}, {0, bytes.size()});
