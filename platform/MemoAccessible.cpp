@@ -22,7 +22,7 @@ int Clamped(qint64 Offset) { return int(std::clamp<qint64>(Offset, 0, INT_MAX));
 
 void MemoView::NoteRemoval(MemoPosition From, MemoPosition To)
 {
-    if (QAccessible::isActive()) {
+    if (QAccessible::isActive() && From != To) {
         QAccessibleTextRemoveEvent event(this, Clamped(FOffsets.OffsetOf(std::min(From, To))),
                                          FText.TextBetween(From, To));
         QAccessible::updateAccessibility(&event);
