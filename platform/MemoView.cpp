@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdlib>
+#include "platform/MemoAccessible.h"
 #include "platform/MemoStandIns.h"
 
 namespace {
@@ -46,6 +47,8 @@ MemoView::MemoView(QWidget* Parent) : QAbstractScrollArea(Parent)
     // repaint both bars at every new line.
     for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()})
         disconnect(bar, SIGNAL(rangeChanged(int,int)), this, SLOT(_q_showOrHideScrollBars()));
+    connect(&FAutoScroll, &QTimer::timeout, this, [this] { AutoScrollStep(); });
+    MemoAccessible::Install();
 }
 
 MemoView::~MemoView() = default;
@@ -55,30 +58,39 @@ MemoView::~MemoView() = default;
 void MemoView::WriteLine(qsizetype Index, qsizetype Keep, QStringView Tail)
 {
     const qsizetype length = FText.LineLength(Index);
-    if (Keep < length)
+    if (Keep < length) {
+        NoteRemoval({Index, Keep}, {Index, length});
         FText.TruncateLine(Index, Keep);
+    }
     FText.AppendToLine(Index, Tail);
+    NoteInsertion({Index, std::min(Keep, length)}, {Index, FText.LineLength(Index)});
     LineChanged(Index, Keep == length);
     RefreshViewSoon(std::min({Index, FCaret.Line, FAnchor.Line}));
     FCaret = FAnchor = {Index, FText.LineLength(Index)};
+    NoteCaretMove();
     emit textChanged();
 }
 
 void MemoView::AddLine(const QString& Line)
 {
+    const MemoPosition end = FText.End();
     FText.AddLine(Line);
+    NoteInsertion(end, FText.End());
     FRows.AddLines(1);
     RefreshViewSoon(std::min({FText.LineCount() - 1, FCaret.Line, FAnchor.Line}));
     FCaret = FAnchor = FText.End();
+    NoteCaretMove();
     emit textChanged();
 }
 
 void MemoView::ClearText()
 {
+    NoteRemoval({}, FText.End());
     FText.Clear();
     FRows.Reset(1);
     ForgetLayouts();
     FCaret = FAnchor = {};
+    NoteCaretMove();
     FTop = {};
     FDesiredX = -1;
     UpdateScrollBars();
@@ -115,7 +127,8 @@ MemoView::LineRows& MemoView::RowsFor(qsizetype Line)
         if (from + text.size() < length && text.back().isHighSurrogate())
             text.chop(1);
         const bool last = from + text.size() == length;
-        QTextLayout layout(MemoStandIns::Shown(text), font());
+        QTextLayout layout(MemoStandIns::Shown(text, font()), font());
+        layout.setFormats(MemoStandIns::Formats(text, font()));
         ++FLayoutsMade;
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -159,12 +172,12 @@ QTextLayout& MemoView::RowLayout(qsizetype Line, int Row)
     const qsizetype start = rows.Starts[size_t(Row)];
     const qsizetype end = size_t(Row) + 1 < rows.Starts.size() ? rows.Starts[size_t(Row) + 1] : rows.Length;
     const QString rowText = FText.LineSlice(Line, start, end - start);
-    layout = std::make_unique<QTextLayout>(MemoStandIns::Shown(rowText), font());
+    layout = std::make_unique<QTextLayout>(MemoStandIns::Shown(rowText, font()), font());
     ++FLayoutsMade;
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     layout->setTextOption(option);
-    layout->setFormats(MemoStandIns::Formats(rowText));
+    layout->setFormats(MemoStandIns::Formats(rowText, font()));
     layout->beginLayout();
     QTextLine row = layout->createLine();
     if (row.isValid()) {
@@ -508,6 +521,7 @@ void MemoView::paintEvent(QPaintEvent* Event)
         }
         painter.setPen(colours.color(QPalette::Text));
         layout.draw(&painter, QPointF(Margin, y), selections);
+        MemoStandIns::Paint(painter, layout, QPointF(Margin, y));
         if (caretShown && FCaret.Line == place.Line && PlaceOf(FCaret) == place)
             layout.drawCursor(&painter, QPointF(Margin, y), int(FCaret.Column - start));
         const RowPlace next = RowBelow(place, 1);
@@ -530,15 +544,29 @@ void MemoView::paintEvent(QPaintEvent* Event)
 
 QRect MemoView::CaretRect()
 {
+    QRect caret = CharacterRect(FCaret);
+    caret.setWidth(1);
+    return caret;
+}
+
+QRect MemoView::CharacterRect(MemoPosition At)
+{
     ClampTop();
-    const RowPlace caret = PlaceOf(FCaret);
+    At = FText.Clamped(At);
+    const RowPlace place = PlaceOf(At);
     int rowsDown = 0;
-    if (caret < FTop) {
+    if (place < FTop) {
         rowsDown = -1;
     } else {
-        for (RowPlace place = FTop; place < caret && rowsDown <= PageRows() + 1; ++rowsDown)
-            place = RowBelow(place, 1);
+        for (RowPlace row = FTop; row < place && rowsDown <= PageRows() + 1; ++rowsDown)
+            row = RowBelow(row, 1);
     }
-    const int x = Margin + int(XOf(FCaret));
-    return QRect(x, Margin + rowsDown * RowHeight(), 1, RowHeight());
+    const QTextLayout& layout = RowLayout(place.Line, place.Row);
+    const qsizetype inRow = At.Column - FLineRows[place.Line].Starts[size_t(place.Row)];
+    qreal left = 0, right = 1;
+    if (layout.lineCount()) {
+        left = layout.lineAt(0).cursorToX(int(inRow));
+        right = inRow < layout.text().size() ? layout.lineAt(0).cursorToX(int(inRow + 1)) : left + 1;
+    }
+    return QRect(Margin + int(left), Margin + rowsDown * RowHeight(), std::max(int(right) - int(left), 1), RowHeight());
 }

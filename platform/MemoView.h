@@ -1,5 +1,6 @@
 #pragma once
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <vector>
 #include "platform/MemoRowCounts.h"
 #include "platform/MemoText.h"
+#include "platform/MemoTextOffsets.h"
 #include "platform/UnicodeString.h"
 
 class QTextLayout;
@@ -18,6 +20,8 @@ class QTextLayout;
 // off (the memo's scroll style), never shown as needed.
 class MemoView : public QAbstractScrollArea {
     Q_OBJECT
+    friend class MemoAccessible;   // a screen reader edits and reads as the operator does
+
 public:
     explicit MemoView(QWidget* Parent);
     ~MemoView() override;
@@ -48,6 +52,8 @@ public:
 
     // What the screen shows.
     QRect CaretRect();
+    // The cell of the character at a position, in the viewport (a pixel wide at a line's end).
+    QRect CharacterRect(MemoPosition At);
     qsizetype FirstVisibleLine() const { return FTop.Line; }
     // Whole rows the viewport shows.
     int PageRows() const;
@@ -126,6 +132,9 @@ private:
     void RefreshView();
     void UpdateRowsFrom(qsizetype Line);
 
+    // What a drag selects by: characters, or whole words or lines after a double or triple click.
+    enum class SelectionUnit { Characters, Words, Lines };
+
     // Editing (MemoViewInput.cpp)
     void Replace(MemoPosition From, MemoPosition To, QStringView Text);
     void MoveCaret(MemoPosition To, bool KeepAnchor);
@@ -135,8 +144,19 @@ private:
     bool MoveByKey(QKeyEvent* Event);
     void SetPrimarySelection();
     void PasteText(const QString& Text);
+    std::pair<MemoPosition, MemoPosition> UnitAt(MemoPosition At, SelectionUnit Unit) const;
+    void SelectUnitAt(MemoPosition At, SelectionUnit Unit);
+    void DragTo(QPoint Point);
+    void AutoScrollStep();
+
+    // Screen readers (MemoAccessible.cpp): each keeps the offsets right, and tells a screen
+    // reader of the change while one listens.
+    void NoteRemoval(MemoPosition From, MemoPosition To);   // before the text goes
+    void NoteInsertion(MemoPosition From, MemoPosition To); // after it came
+    void NoteCaretMove();
 
     MemoText FText;
+    MemoTextOffsets FOffsets{FText};
     MemoRowCounts FRows;
     std::unordered_map<qsizetype, LineRows> FLineRows;
     int FLaidOutWidth = -1;
@@ -146,6 +166,12 @@ private:
     bool FSettingScrollBar = false;
     bool FMouseSelecting = false;
     int FWheelDelta = 0;   // a wheel's turn short of a notch
+    SelectionUnit FSelectionUnit = SelectionUnit::Characters;
+    MemoPosition FUnitStart, FUnitEnd;   // the word or line that the drag started on
+    QElapsedTimer FSinceDoubleClick;      // a click soon after a double click is a triple click
+    QPoint FDoubleClickPoint;
+    QPoint FDragPoint;                    // where the pointer was last seen while dragging
+    QTimer FAutoScroll;                   // scrolls on while a drag is held outside the rows
     qint64 FLayoutsMade = 0;
     QTimer FViewRefresh;
     qsizetype FChangedFrom = -1;   // for the coming refresh

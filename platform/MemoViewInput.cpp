@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTextLayout>
+#include <algorithm>
+#include <tuple>
 #include "platform/MemoTypedKey.h"
 #include "platform/MemoView.h"
 
@@ -33,8 +35,11 @@ void MemoView::Replace(MemoPosition From, MemoPosition To, QStringView Text)
     if (To < From)
         std::swap(From, To);
     const qsizetype linesBefore = FText.LineCount();
+    if (From != To)
+        NoteRemoval(From, To);
     FText.Remove(From, To);
     const MemoPosition end = FText.Insert(From, Text);
+    NoteInsertion(From, end);
     if (FText.LineCount() != linesBefore || To.Line != From.Line) {
         FRows.ReplaceLines(From.Line, To.Line + 1, end.Line - From.Line + 1);
         LinesChanged();
@@ -42,6 +47,7 @@ void MemoView::Replace(MemoPosition From, MemoPosition To, QStringView Text)
         LineChanged(From.Line, false);
     }
     FCaret = FAnchor = end;
+    NoteCaretMove();
     FDesiredX = -1;
     EnsureCaretVisible();
     viewport()->update();
@@ -58,6 +64,7 @@ void MemoView::Select(MemoPosition Anchor, MemoPosition Caret)
 {
     FAnchor = FText.Clamped(Anchor);
     FCaret = FText.Clamped(Caret);
+    NoteCaretMove();
     FDesiredX = -1;
     EnsureCaretVisible();
     viewport()->update();
@@ -68,6 +75,7 @@ void MemoView::MoveCaret(MemoPosition To, bool KeepAnchor)
     FCaret = FText.Clamped(To);
     if (!KeepAnchor)
         FAnchor = FCaret;
+    NoteCaretMove();
     EnsureCaretVisible();
     viewport()->update();
     if (KeepAnchor)
@@ -167,8 +175,10 @@ void MemoView::InsertTyped(QChar Key)
         // makes a line break.
         DeleteSelection();
         FText.InsertInLine(FCaret.Line, FCaret.Column, QStringView(&Key, 1));
+        NoteInsertion(FCaret, {FCaret.Line, FCaret.Column + 1});
         LineChanged(FCaret.Line, false);
         FCaret = FAnchor = {FCaret.Line, FCaret.Column + 1};
+        NoteCaretMove();
         FDesiredX = -1;
         EnsureCaretVisible();
         viewport()->update();
@@ -285,13 +295,111 @@ QVariant MemoView::inputMethodQuery(Qt::InputMethodQuery Query) const
 
 // ---- Mouse
 
+namespace {
+
+// A drag held outside the rows scrolls a row each time this interval passes; the farther out,
+// the faster, as the desktop's text areas do.
+int AutoScrollInterval(int Distance)
+{
+    const int distance = std::max(Distance, 7);
+    return std::max(4900 / (distance * distance), 1);
+}
+
+} // namespace
+
+std::pair<MemoPosition, MemoPosition> MemoView::UnitAt(MemoPosition At, SelectionUnit Unit) const
+{
+    At = FText.Clamped(At);
+    switch (Unit) {
+    case SelectionUnit::Words: {
+        const QString line = FText.Line(At.Line);
+        qsizetype start = At.Column, end = At.Column;
+        while (start > 0 && IsWordCharacter(line[start - 1]))
+            --start;
+        while (end < line.size() && IsWordCharacter(line[end]))
+            ++end;
+        if (start == end && end < line.size())
+            ++end;   // not in a word: the character itself
+        return {{At.Line, start}, {At.Line, end}};
+    }
+    case SelectionUnit::Lines:
+        // The whole line with its break, as a text area takes it.
+        return {{At.Line, 0}, At.Line + 1 < FText.LineCount() ? MemoPosition{At.Line + 1, 0} : FText.End()};
+    case SelectionUnit::Characters:
+        break;
+    }
+    return {At, At};
+}
+
+void MemoView::SelectUnitAt(MemoPosition At, SelectionUnit Unit)
+{
+    FSelectionUnit = Unit;
+    std::tie(FUnitStart, FUnitEnd) = UnitAt(At, Unit);
+    Select(FUnitStart, FUnitEnd);
+    SetPrimarySelection();
+}
+
+void MemoView::DragTo(QPoint Point)
+{
+    FDragPoint = Point;
+    // Held above or below the rows, the view scrolls on while the selection follows the edge row.
+    const QRect rows = viewport()->rect();
+    const int outside = std::max(rows.top() - Point.y(), Point.y() - rows.bottom());
+    if (outside > 0) {
+        FAutoScroll.setInterval(AutoScrollInterval(outside));
+        if (!FAutoScroll.isActive())
+            FAutoScroll.start();
+    } else {
+        FAutoScroll.stop();
+    }
+    const MemoPosition at = PositionAt({Point.x(), std::clamp(Point.y(), rows.top(), rows.bottom())});
+    // The selection keeps the unit it started on whole, and grows by whole units.
+    const auto [start, end] = UnitAt(at, FSelectionUnit);
+    if (start < FUnitStart) {
+        FAnchor = FUnitEnd;
+        FCaret = start;
+    } else {
+        FAnchor = FUnitStart;
+        FCaret = end;
+    }
+    NoteCaretMove();
+    // The selection goes to the clipboard's selection once, at the release.
+    EnsureCaretVisible();
+    viewport()->update();
+}
+
+void MemoView::AutoScrollStep()
+{
+    if (!FMouseSelecting) {
+        FAutoScroll.stop();
+        return;
+    }
+    const QRect rows = viewport()->rect();
+    if (FDragPoint.y() < rows.top())
+        ScrollByRows(-1);
+    else if (FDragPoint.y() > rows.bottom())
+        ScrollByRows(1);
+    DragTo(FDragPoint);
+}
+
 void MemoView::mousePressEvent(QMouseEvent* Event)
 {
-    const MemoPosition at = PositionAt(Event->position().toPoint());
+    const QPoint point = Event->position().toPoint();
+    const MemoPosition at = PositionAt(point);
     if (Event->button() == Qt::LeftButton) {
+        const bool tripleClick = FSinceDoubleClick.isValid()
+            && FSinceDoubleClick.elapsed() < QApplication::doubleClickInterval()
+            && (point - FDoubleClickPoint).manhattanLength() < QApplication::startDragDistance();
+        FSinceDoubleClick.invalidate();
         FMouseSelecting = true;
         FDesiredX = -1;
+        if (tripleClick) {
+            SelectUnitAt(at, SelectionUnit::Lines);
+            return;
+        }
+        FSelectionUnit = SelectionUnit::Characters;
         MoveCaret(at, Event->modifiers() & Qt::ShiftModifier);
+        FUnitStart = FUnitEnd = FAnchor;
     } else if (Event->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection()) {
         FCaret = FAnchor = at;
         PasteText(QApplication::clipboard()->text(QClipboard::Selection));
@@ -301,13 +409,14 @@ void MemoView::mousePressEvent(QMouseEvent* Event)
 void MemoView::mouseMoveEvent(QMouseEvent* Event)
 {
     if (FMouseSelecting && (Event->buttons() & Qt::LeftButton))
-        MoveCaret(PositionAt(Event->position().toPoint()), true);
+        DragTo(Event->position().toPoint());
 }
 
 void MemoView::mouseReleaseEvent(QMouseEvent* Event)
 {
     if (Event->button() == Qt::LeftButton) {
         FMouseSelecting = false;
+        FAutoScroll.stop();
         SetPrimarySelection();
     }
 }
@@ -316,17 +425,10 @@ void MemoView::mouseDoubleClickEvent(QMouseEvent* Event)
 {
     if (Event->button() != Qt::LeftButton)
         return;
-    const MemoPosition at = PositionAt(Event->position().toPoint());
-    const QString line = FText.Line(at.Line);
-    qsizetype start = at.Column, end = at.Column;
-    while (start > 0 && IsWordCharacter(line[start - 1]))
-        --start;
-    while (end < line.size() && IsWordCharacter(line[end]))
-        ++end;
-    if (start == end && end < line.size())
-        ++end;   // not in a word: the character itself
-    Select({at.Line, start}, {at.Line, end});
-    SetPrimarySelection();
+    FMouseSelecting = true;
+    FDoubleClickPoint = Event->position().toPoint();
+    FSinceDoubleClick.start();
+    SelectUnitAt(PositionAt(FDoubleClickPoint), SelectionUnit::Words);
 }
 
 void MemoView::contextMenuEvent(QContextMenuEvent* Event)

@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
 #include <QClipboard>
 #include <QMenu>
 #include <QScrollBar>
@@ -10,86 +12,11 @@
 #include <vector>
 #include "platform/Memo.h"
 #include "platform/MemoView.h"
+#include "tests/support/MemoViewOnScreen.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WaitFor.h"
 
 namespace {
-
-// A shown memo of the display's size, with the focus.
-class MemoViewOnScreen : public testing::Test {
-protected:
-    MemoViewOnScreen()
-    {
-        Memo.SetBounds(0, 0, 385, 353);
-        Memo.SetScrollBars(ssBoth);
-        View()->show();
-        QApplication::setActiveWindow(View());
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(View(), 10000));
-        View()->setFocus();
-    }
-
-    MemoView* View() { return static_cast<MemoView*>(Memo.Widget()); }
-    int VisibleRows() { return View()->PageRows(); }
-    // The width the view wraps at: its viewport less the margin on each side.
-    int WrapWidth() { return View()->viewport()->width() - 8; }
-
-    // Lets the coalesced refresh run and the view be painted.
-    void CatchUp()
-    {
-        QTest::qWait(50);
-        View()->viewport()->repaint();
-    }
-
-    QString Selected()
-    {
-        QApplication::clipboard()->clear();
-        View()->Copy();
-        return QApplication::clipboard()->text();
-    }
-
-    void AddLines(int Count, const QString& Prefix = "line ")
-    {
-        for (int i = 0; i < Count; ++i)
-            Memo.Lines()->Append(Prefix + QString::number(i));
-    }
-
-    // One notch of the wheel over the view (down when Notches is negative), then its paint.
-    void Wheel(int Notches)
-    {
-        const QPointF at(50, 50);
-        QWheelEvent wheel(at, View()->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120 * Notches), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(View()->viewport(), &wheel);
-        View()->viewport()->repaint();
-    }
-
-    // Where the view stands: its first line and the scroll bar's value.
-    std::pair<qsizetype, int> Standing() { return {View()->FirstVisibleLine(), View()->verticalScrollBar()->value()}; }
-
-    // Whether the view shows the text's last row in its bottom row, with the thumb at the
-    // end: then Ctrl+End, which brings the last row to the bottom, moves nothing.
-    testing::AssertionResult ShowsLastRowAtBottom()
-    {
-        View()->viewport()->repaint();
-        QScrollBar* bar = View()->verticalScrollBar();
-        if (bar->value() != bar->maximum())
-            return testing::AssertionFailure() << "thumb at " << bar->value() << " of " << bar->maximum();
-        const auto before = Standing();
-        QTest::keyClick(View(), Qt::Key_End, Qt::ControlModifier);
-        View()->viewport()->repaint();
-        if (Standing() != before)
-            return testing::AssertionFailure() << "Ctrl+End moved the view from line " << before.first << " to "
-                                               << View()->FirstVisibleLine();
-        // Below the view's margin of 4 pixels, the last whole row it shows.
-        const int bottomRow = 4 + (VisibleRows() - 1) * View()->fontMetrics().lineSpacing();
-        if (View()->CaretRect().top() != bottomRow)
-            return testing::AssertionFailure() << "last row at y " << View()->CaretRect().top() << ", bottom row at "
-                                               << bottomRow;
-        return testing::AssertionSuccess();
-    }
-
-    TMemo Memo{nullptr};
-};
 
 // Where Text's rows start when one layout of the whole text makes them at Width.
 std::vector<int> RowStartsOfWholeLayout(const QString& Text, const QFont& Font, int Width)
@@ -250,6 +177,67 @@ TEST_F(MemoViewOnScreen, DoubleClickSelectsAWord)
     const QPoint inBeta = View()->CaretRect().center();
     QTest::mouseDClick(View()->viewport(), Qt::LeftButton, Qt::NoModifier, inBeta);
     EXPECT_EQ(Selected(), "beta_2");
+}
+
+// Every byte without a picture of its own shows as a box the view draws, also with a font that
+// has none of the control pictures: in a row of them each cell shows something, and alone at the
+// start of a line each looks different from the others (a font's missing glyph looks the same
+// for all). What is stored and copied stays the byte itself.
+TEST_F(MemoViewOnScreen, ControlBytesShowAsBoxesInTheirOwnCells)
+{
+    QFont font("DejaVu Sans");
+    font.setPixelSize(13);
+    View()->setFont(font);
+    ASSERT_FALSE(QFontMetrics(font).inFontUcs4(0x2401)) << "premise: no font draws the control pictures";
+    View()->resize(1200, 700);
+
+    QString bytes;
+    for (char16_t c = 0x01; c < 0x20; ++c)
+        if (c != u'\r')
+            bytes += QChar(c);
+    for (const char16_t c : {0x7F, 0x81, 0x8D, 0x8F, 0x90, 0x9D, 0xAD})
+        bytes += QChar(c);
+    if (!QFontMetrics(font).inFontUcs4(0x0378))
+        bytes += QChar(0x0378);   // a character no font draws
+    Memo.Lines()->Append(bytes);
+    for (const QChar c : bytes)
+        Memo.Lines()->Append(QString(c));
+    CatchUp();
+    ASSERT_EQ(View()->RowsOf(0), 1) << "premise: one row, so that cell edges are caret places";
+    ASSERT_GT(View()->PageRows(), bytes.size() + 1) << "premise: every line on screen";
+
+    // A character's cell: from the caret before it to the caret after it.
+    const auto cellOf = [&](MemoPosition At) {
+        View()->Select(At, At);
+        const QRect before = View()->CaretRect();
+        View()->Select({At.Line, At.Column + 1}, {At.Line, At.Column + 1});
+        return QRect(before.topLeft(), QPoint(View()->CaretRect().left() - 1, before.bottom()));
+    };
+    std::vector<QRect> inRow, alone;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        inRow.push_back(cellOf({0, i}));
+        alone.push_back(cellOf({1 + i, 0}));
+    }
+    View()->Select(View()->Text().End(), View()->Text().End());   // the caret out of the way
+    View()->viewport()->repaint();
+    const QImage shot = View()->viewport()->grab().toImage();
+    const QRgb background = View()->palette().color(QPalette::Base).rgb();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const QRect cell = inRow[size_t(i)];
+        EXPECT_GE(cell.width(), 8) << "byte " << std::hex << int(bytes[i].unicode());
+        int drawn = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                drawn += shot.pixel(x, y) != background;
+        EXPECT_GE(drawn, cell.height()) << "byte " << std::hex << int(bytes[i].unicode()) << " shows nothing";
+        const QImage own = shot.copy(alone[size_t(i)]);
+        for (qsizetype j = 0; j < i; ++j)
+            EXPECT_NE(own, shot.copy(alone[size_t(j)]))
+                << "bytes " << std::hex << int(bytes[i].unicode()) << " and " << int(bytes[j].unicode()) << " look the same";
+    }
+
+    View()->Select({0, 0}, {0, bytes.size()});
+    EXPECT_EQ(Selected(), bytes);
 }
 
 TEST_F(MemoViewOnScreen, ContextMenuOffersTheEditingCommands)
