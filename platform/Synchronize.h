@@ -14,5 +14,9 @@ bool ServeSynchronizeCalls(int MaxCalls = 1 << 30);
 // How many calls wait to be served now (any thread).
 int WaitingSynchronizeCalls();
 
+// Worker, as it goes idle or ends: no call of its follows soon, so a main thread that waits
+// for the next call of a burst returns to its loop at once.
+void EndCallBurst();
+
 // Main thread, once the application's loop has ended.
 void StopServingSynchronize();
