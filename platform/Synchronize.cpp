@@ -12,12 +12,12 @@
 #include "platform/ThreadCpus.h"
 
 // A synchronous call is handed over in a few microseconds when the other thread runs on
-// another CPU and is about to answer: then the waiting thread watches a word of memory for
-// that long, without a system call and without giving its CPU away. On the same CPU as the
-// other thread, watching would only keep it from running: there the waiting thread sleeps at once. A sleep and a wake-up
-// across CPUs would cost more than the call; sched_yield would hand the CPU to any busy task
-// for a whole time slice. Past that short watch, the waiting thread sleeps (a futex), and a
-// thread woken from a sleep goes ahead of a busy task.
+// another CPU and is about to answer: then the waiting thread watches a word of memory for that
+// long, without a system call and without giving its CPU away. A sleep and a wake-up across CPUs
+// would cost more than the call, and sched_yield would hand the CPU to any busy task there for a
+// whole time slice. Past that short watch, or at once where watching cannot help (the other
+// thread is on the same CPU, or not in its part of the handoff), the waiting thread sleeps on a
+// futex; a thread woken from a sleep goes ahead of a busy task.
 
 namespace {
 
@@ -35,8 +35,9 @@ struct TSyncRequest {
     int CallerCpu = sched_getcpu();
 };
 
-// How long a caller watches for its answer before it sleeps: a call in a burst is answered
-// within a few microseconds, a lone one (a key's) once the main thread has woken for it.
+// How long a caller watches for its answer, while the main thread is in its serving run on
+// another CPU, before it sleeps: a call in a burst is answered within a few microseconds. A
+// lone call (a key's) waits for the main thread to wake first: its caller sleeps at once.
 constexpr auto AnswerWatch = std::chrono::microseconds(100);
 
 // A worker taking in a burst makes its calls a few microseconds apart (two a pass). Going back
@@ -67,6 +68,8 @@ struct TSyncQueue {
     std::atomic<bool> MainAwaitsCall{false};
     // The worker has gone idle (or ended) since its last call: no further call follows soon.
     std::atomic<bool> WorkerIdle{false};
+    // The main thread is in its serving run, answering calls as they come.
+    std::atomic<bool> MainServing{false};
     // The CPU each side last ran on as it made or answered a call.
     std::atomic<int> CallerCpu{-1};
     std::atomic<int> MainCpu{-1};
@@ -120,9 +123,11 @@ void ServeCallsAsTheyFollow()
         q.ServeEventPosted = false;
     }
     const auto runEnd = Clock::now() + LongestServingRun;
+    q.MainServing.store(true);
     // A call that comes after the last wait here posts the event that serves it (or has already).
     while (ServeSynchronizeCalls() && q.LastFollowedClosely && Clock::now() < runEnd)
         AwaitNextCall(runEnd);
+    q.MainServing.store(false);
 }
 
 bool OnMainThread()
@@ -139,8 +144,9 @@ bool IsAnswered(const TSyncRequest& request)
 // The caller's side: waits until the main thread has answered the request.
 void AwaitAnswer(TSyncRequest& request)
 {
+    TSyncQueue& q = Queue();
     const auto watchEnd = Clock::now() + AnswerWatch;
-    while (!IsAnswered(request) && OnAnotherCpu(Queue().MainCpu) && Clock::now() < watchEnd)
+    while (!IsAnswered(request) && q.MainServing.load() && OnAnotherCpu(q.MainCpu) && Clock::now() < watchEnd)
         Relax();
     std::uint32_t state = Posted;
     if (!request.State.compare_exchange_strong(state, CallerAsleep, std::memory_order_acq_rel))
