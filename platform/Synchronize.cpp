@@ -51,8 +51,9 @@ constexpr auto NextCallWatch = std::chrono::microseconds(100);
 // ...and returns to its loop at least this often, so that painting and the operator's input go on.
 constexpr auto LongestServingRun = std::chrono::milliseconds(10);
 // This many calls in a row that followed closely, each made on the main thread's own CPU: the
-// scheduler keeps the two threads together, and every handoff costs two sleeps and two
-// wake-ups. The worker is then kept off that CPU until the burst ends (ThreadCpus.h).
+// scheduler keeps the two threads together, and every handoff costs a sleep and a wake-up on
+// each side. The worker is then kept off that CPU until the burst ends (ThreadCpus.h); a
+// worker's burst ends in its idle wait or as it ends (EndCallBurst).
 constexpr int SameCpuCalls = 4;
 
 // Never destroyed: a worker may still wait on it while the process ends.
@@ -216,7 +217,7 @@ bool ServeSynchronizeCalls(int MaxCalls)
         if (request->State.exchange(Answered, std::memory_order_acq_rel) == CallerAsleep)
             FutexWakeOne(request->State);
         q.LastAnswered = Clock::now();
-        if (q.CallsOnMainCpu >= SameCpuCalls) {
+        if (q.CallsOnMainCpu >= SameCpuCalls && q.MainServing.load()) {
             q.CallsOnMainCpu = 0;
             KeepThreadOffCpu(caller, mainCpu);
         }
