@@ -15,9 +15,10 @@
 // another CPU and is about to answer: then the waiting thread watches a word of memory for that
 // long, without a system call and without giving its CPU away. A sleep and a wake-up across CPUs
 // would cost more than the call, and sched_yield would hand the CPU to any busy task there for a
-// whole time slice. Past that short watch, or at once where watching cannot help (the other
-// thread is on the same CPU, or not in its part of the handoff), the waiting thread sleeps on a
-// futex; a thread woken from a sleep goes ahead of a busy task.
+// whole time slice (a lone call's caller yields only while no yield has come back that late).
+// Past that short watch, or at once where watching cannot help (the other thread is on the same
+// CPU, or not in its part of the handoff), the waiting thread sleeps on a futex; a thread woken
+// from a sleep goes ahead of a busy task.
 
 namespace {
 
@@ -35,9 +36,9 @@ struct TSyncRequest {
     int CallerCpu = sched_getcpu();
 };
 
-// How long a caller watches for its answer, while the main thread is in its serving run on
-// another CPU, before it sleeps: a call in a burst is answered within a few microseconds. A
-// lone call (a key's) waits for the main thread to wake first: its caller sleeps at once.
+// How long a caller watches for its answer before it sleeps: a call in a burst is answered within
+// a few microseconds by the main thread in its serving run; a lone call (a key's) once the main
+// thread has woken for it.
 constexpr auto AnswerWatch = std::chrono::microseconds(100);
 
 // A worker taking in a burst makes its calls a few microseconds apart (two a pass). Going back
@@ -50,6 +51,9 @@ constexpr auto NextCallWait = std::chrono::microseconds(200);
 // (A call of a burst comes within a few microseconds of the answer before it; a key's calls, one
 // after another, come tens of microseconds apart and are no burst.)
 constexpr auto ClosesFollowing = std::chrono::microseconds(30);
+// A yield that comes back this late gave the CPU to another task; how long that is remembered.
+constexpr auto LateYield = std::chrono::microseconds(500);
+constexpr auto LateYieldsRemembered = std::chrono::seconds(1);
 // ...watching for at most this long (the worker may have lost its CPU to another task)...
 constexpr auto NextCallWatch = std::chrono::microseconds(100);
 // ...and returns to its loop at least this often, so that painting and the operator's input go on.
@@ -141,6 +145,22 @@ bool OnMainThread()
     return app && QThread::currentThread() == app->thread();
 }
 
+// Lone call: the main thread is woken for it, often onto the caller's own CPU, where a yield lets
+// it run at once. But a yield also hands the CPU to a busy task there for a whole time slice:
+// once a yield has come back that late, callers sleep at once for a while instead.
+bool GiveWay()
+{
+    static std::atomic<Clock::rep> lateYieldAt{Clock::time_point::min().time_since_epoch().count()};
+    const auto before = Clock::now();
+    if (before - Clock::time_point(Clock::duration(lateYieldAt.load(std::memory_order_relaxed))) < LateYieldsRemembered)
+        return false;
+    sched_yield();
+    const auto after = Clock::now();
+    if (after - before >= LateYield)
+        lateYieldAt.store(after.time_since_epoch().count(), std::memory_order_relaxed);
+    return true;
+}
+
 bool IsAnswered(const TSyncRequest& request)
 {
     return request.State.load(std::memory_order_acquire) == Answered;
@@ -151,8 +171,13 @@ void AwaitAnswer(TSyncRequest& request)
 {
     TSyncQueue& q = Queue();
     const auto watchEnd = Clock::now() + AnswerWatch;
-    while (!IsAnswered(request) && q.MainServing.load() && OnAnotherCpu(q.MainCpu) && Clock::now() < watchEnd)
-        Relax();
+    if (q.MainServing.load()) {
+        while (!IsAnswered(request) && OnAnotherCpu(q.MainCpu) && Clock::now() < watchEnd)
+            Relax();
+    } else {
+        while (!IsAnswered(request) && Clock::now() < watchEnd && GiveWay()) {
+        }
+    }
     std::uint32_t state = Posted;
     if (!request.State.compare_exchange_strong(state, CallerAsleep, std::memory_order_acq_rel))
         return;   // answered meanwhile
