@@ -43,21 +43,21 @@ constexpr auto AnswerWatch = std::chrono::microseconds(100);
 
 // A worker taking in a burst makes its calls a few microseconds apart (two a pass). Going back
 // to the event loop between them would add a loop event and a wake-up to every call, so once a
-// call has come soon after the answer to the one before (ClosesFollowing), the main thread
+// call has come soon after the answer to the one before (ClosestFollowing), the main thread
 // watches for the next one as long as the worker runs its pass, sleeps until this much time has
 // passed since the answer, and returns to its loop after that (a lone call is answered without
 // that wait)...
 constexpr auto NextCallWait = std::chrono::microseconds(200);
 // (A call of a burst comes within a few microseconds of the answer before it; a key's calls, one
 // after another, come tens of microseconds apart and are no burst.)
-constexpr auto ClosesFollowing = std::chrono::microseconds(30);
-// A yield that comes back this late gave the CPU to another task; how long that is remembered.
-constexpr auto LateYield = std::chrono::microseconds(500);
-constexpr auto LateYieldsRemembered = std::chrono::seconds(1);
+constexpr auto ClosestFollowing = std::chrono::microseconds(30);
 // ...watching for at most this long (the worker may have lost its CPU to another task)...
 constexpr auto NextCallWatch = std::chrono::microseconds(100);
 // ...and returns to its loop at least this often, so that painting and the operator's input go on.
 constexpr auto LongestServingRun = std::chrono::milliseconds(10);
+// A yield that comes back this late gave the CPU to another task; how long that is remembered.
+constexpr auto LateYield = std::chrono::microseconds(500);
+constexpr auto LateYieldsRemembered = std::chrono::seconds(1);
 // This many calls in a row that followed closely, each made on the main thread's own CPU: the
 // scheduler keeps the two threads together, and every handoff costs a sleep and a wake-up on
 // each side. The worker is then kept off that CPU until the burst ends (ThreadCpus.h); a
@@ -229,7 +229,7 @@ bool ServeSynchronizeCalls(int MaxCalls)
             q.Pending.pop_front();
             q.Waiting.fetch_sub(1);
         }
-        q.LastFollowedClosely = request->PostedAt - q.LastAnswered < ClosesFollowing;
+        q.LastFollowedClosely = request->PostedAt - q.LastAnswered < ClosestFollowing;
         const int mainCpu = sched_getcpu();
         q.MainCpu.store(mainCpu, std::memory_order_relaxed);
         q.CallsOnMainCpu = q.LastFollowedClosely && request->CallerCpu == mainCpu ? q.CallsOnMainCpu + 1 : 0;
