@@ -9,6 +9,10 @@
 // - 80-column lines (79 printable bytes and a carriage return), 4 MiB: MB/s, CPU seconds
 //   of the whole process per MiB, resident growth per received byte; also into a hidden
 //   window, where the difference is what painting the display costs.
+// - 80-column lines, 1 MiB, alone and with a busy loop on every core this process may run on
+//   (child processes at the same nice value, one pinned to each core): the handoff between
+//   the worker and the window must stay fair when the cores are busy, within 4 times the
+//   time alone.
 // - one line without any break, 256 KiB, 512 KiB and 1 MiB: its time must grow linearly.
 // After the empty lines and the 80-column lines the operator clicks Clear Window: the
 // resident size before the data, with it and after the click shows whether the display
@@ -34,6 +38,7 @@
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
+#include "bench/BusyLoops.h"
 #include "bench/ChildCases.h"
 #include "tests/support/Terminal.h"
 
@@ -45,6 +50,7 @@ using namespace std::chrono_literals;
 constexpr int LineLength = 80;   // the carriage return included
 constexpr int EmptyLineCount = 200000;
 constexpr std::size_t LinedTotal = 4u << 20;
+constexpr std::size_t SharedLinedTotal = 1u << 20;   // alone and among busy loops
 constexpr std::size_t UnbrokenLengths[] = {256u << 10, 512u << 10, 1u << 20};
 constexpr auto CaseDeadline = 600s;
 // Long enough for the coalesced repaint and the layout of the rows on screen.
@@ -55,6 +61,7 @@ constexpr double LinedMemoryTarget = 3;       // bytes per received byte, at mos
 constexpr double LinedRateTarget = 3;         // MB/s, at least
 constexpr double LinedCpuTarget = 0.5;        // CPU seconds per MiB, at most
 constexpr double UnbrokenSecondsTarget = 0.3; // for 1 MiB, at most
+constexpr double BusySlowdownTarget = 4;      // among busy loops against alone, at most
 
 char Printable(std::size_t n)
 {
@@ -240,11 +247,10 @@ int RunEmptyLines()
     return 0;
 }
 
-int RunLined(bool hidden)
+int RunLined(bool hidden, std::size_t total, const char* what)
 {
-    const char* what = hidden ? "80-column lines, hidden:" : "80-column lines:";
     int lines = 0;
-    const std::string stream = LinedStream(LinedTotal, lines);
+    const std::string stream = LinedStream(total, lines);
     TReceivingTerminal t(hidden);
     if (!t.Started()) {
         std::printf("  %s the worker did not open the pseudo-terminal\n", what);
@@ -264,9 +270,21 @@ int RunLined(bool hidden)
                 r->CpuSeconds / MiB(bytes), LinedCpuTarget, MiB(double(r->ResidentWith - r->ResidentBefore)),
                 double(r->ResidentWith - r->ResidentBefore) / bytes, LinedMemoryTarget, MiB(double(r->PeakResident)),
                 Wrong(right));
-    if (!hidden)
+    if (!hidden && total == LinedTotal)
         t.PrintClearWindow(*r);
+    std::printf("%s%.6f\n", SecondsTag, r->Seconds);
     return 0;
+}
+
+// 1 MiB of 80-column lines into the shown window, with a busy loop on each of this
+// process's cores when busy.
+int RunShared(bool busy)
+{
+    std::optional<TBusyLoops> loops;
+    if (busy)
+        loops.emplace();
+    const std::string what = busy ? "1 MiB, " + std::to_string(loops->Count()) + " busy loops:" : "1 MiB, alone:";
+    return RunLined(false, SharedLinedTotal, what.c_str());
 }
 
 int RunUnbroken(std::size_t length)
@@ -295,8 +313,12 @@ int RunCase(int argc, char** argv)
     const std::string name = argv[1];
     if (name == "empty")
         return RunEmptyLines();
-    if (name == "lined")
-        return RunLined(argc > 2 && std::string(argv[2]) == "hidden");
+    if (name == "lined") {
+        const bool hidden = argc > 2 && std::string(argv[2]) == "hidden";
+        return RunLined(hidden, LinedTotal, hidden ? "80-column lines, hidden:" : "80-column lines:");
+    }
+    if (name == "shared")
+        return RunShared(argc > 2 && std::string(argv[2]) == "busy");
     if (name == "unbroken" && argc > 2)
         return RunUnbroken(std::strtoul(argv[2], nullptr, 10));
     std::printf("unknown case: %s\n", name.c_str());
@@ -308,11 +330,17 @@ int RunCase(int argc, char** argv)
 int main(int argc, char** argv)
 {
     return RunBenchmark(argc, argv, RunCase, [](const std::string& self) {
-        std::printf("Received text through the worker into the display (MB = 10^6 bytes; resident growth measured "
-                    "once the display holds it all and the loop has settled):\n");
+        std::printf("Received text through the worker into the display on cores %s (MB = 10^6 bytes; resident "
+                    "growth measured once the display holds it all and the loop has settled):\n",
+                    AllowedCoresText().c_str());
         RunInChild(self, "empty");
         RunInChild(self, "lined");
         RunInChild(self, "lined hidden");
+        const double alone = RunInChild(self, "shared");
+        const double amongBusy = RunInChild(self, "shared busy");
+        if (alone > 0 && amongBusy > 0)
+            std::printf("1 MiB of lines among busy loops / alone, cores %s: %.2f (target: at most %.0f)\n",
+                        AllowedCoresText().c_str(), amongBusy / alone, BusySlowdownTarget);
         double seconds[std::size(UnbrokenLengths)] = {};
         for (std::size_t i = std::size(UnbrokenLengths); i-- > 0;)
             seconds[i] = RunInChild(self, "unbroken " + std::to_string(UnbrokenLengths[i]));

@@ -14,5 +14,10 @@ bool ServeSynchronizeCalls(int MaxCalls = 1 << 30);
 // How many calls wait to be served now (any thread).
 int WaitingSynchronizeCalls();
 
+// Worker, as it goes idle or ends: no call of its follows soon, so a main thread that waits
+// for the next call of a burst returns to its loop at once, and a worker that the burst kept
+// off the main thread's CPU gets back the CPUs it had.
+void EndCallBurst();
+
 // Main thread, once the application's loop has ended.
 void StopServingSynchronize();

@@ -40,6 +40,8 @@ void TThread::Run()
     } catch (...) {
         FFatalException = std::current_exception();
     }
+    // No call of this thread follows: a main thread waiting for one goes back to its loop.
+    EndCallBurst();
     FFinished.store(true);
     // Wakes a WaitFor on the main thread that sleeps between serving calls.
     if (QCoreApplication* app = QCoreApplication::instance())

@@ -2,6 +2,7 @@
 
 #include "platform/Exception.h"
 #include "platform/PortHandle.h"
+#include "platform/Synchronize.h"
 #include "platform/SysErrorMessage.h"
 
 #include <algorithm>
@@ -54,6 +55,8 @@ TPortWait WaitForPortInput(HANDLE port, TWakeEvent& wake, DWORD timeoutMs)
         deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     const bool withPort = port != nullptr && port != INVALID_HANDLE_VALUE;
 
+    // The worker's idle wait ends a burst of its synchronous calls.
+    EndCallBurst();
     for (;;) {
         int waitMs = -1;
         if (deadline) {
