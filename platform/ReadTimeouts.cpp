@@ -67,7 +67,30 @@ BOOL ReadFile(HANDLE hFile, void* lpBuffer, DWORD nNumberOfBytesToRead, DWORD* l
     auto* bytes = static_cast<unsigned char*>(lpBuffer);
     DWORD got = 0;
     int failure = 0;
+    // The descriptor does not block: what is queued is taken at once, and poll waits only when
+    // nothing is. A raw line reads nothing as 0 (no minimum count) or EAGAIN; nothing right after
+    // poll said the line is readable means it has hung up.
+    bool saidReadable = false;
     while (got < nNumberOfBytesToRead) {
+        const ssize_t n = ::read(port->Fd, bytes + got, nNumberOfBytesToRead - got);
+        if (n > 0) {
+            got += DWORD(n);
+            saidReadable = false;
+            deadline = std::min(totalDeadline, Clock::now() + std::chrono::milliseconds(limits.ReadIntervalTimeout));
+            if (lpNumberOfBytesRead != nullptr)
+                *lpNumberOfBytesRead = got;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN) {
+            failure = errno;
+            break;
+        }
+        if (saidReadable) {
+            failure = EIO;
+            break;
+        }
         pollfd input{port->Fd, POLLIN, 0};
         const int ready = ::poll(&input, 1, MillisecondsUntil(deadline));
         if (ready < 0) {
@@ -82,18 +105,8 @@ BOOL ReadFile(HANDLE hFile, void* lpBuffer, DWORD nNumberOfBytesToRead, DWORD* l
             continue;
         }
         if (input.revents & POLLIN) {
-            const ssize_t n = ::read(port->Fd, bytes + got, nNumberOfBytesToRead - got);
-            if (n > 0) {
-                got += DWORD(n);
-                deadline = std::min(totalDeadline, Clock::now() + std::chrono::milliseconds(limits.ReadIntervalTimeout));
-                if (lpNumberOfBytesRead != nullptr)
-                    *lpNumberOfBytesRead = got;
-                continue;
-            }
-            if (n < 0 && (errno == EINTR || errno == EAGAIN))
-                continue;
-            failure = n < 0 ? errno : EIO; // end of file: the terminal has hung up
-            break;
+            saidReadable = true;
+            continue;
         }
         failure = input.revents & POLLNVAL ? EBADF : EIO; // POLLHUP or POLLERR without data
         break;

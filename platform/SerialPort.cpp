@@ -96,7 +96,9 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD, DWORD, void*, DWORD, DWORD, HANDLE
         Fail(ENOENT);
         return INVALID_HANDLE_VALUE;
     }
-    // Not blocking on carrier while opening; blocking is restored below once CLOCAL is set.
+    // Not blocking, on carrier while opening nor later: a read takes what is queued and waits
+    // for more with poll only when nothing is (one system call a read while data flows), and a
+    // write waits for room with poll.
     const int fd = ::open(path->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         Fail(errno);
@@ -113,9 +115,6 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD, DWORD, void*, DWORD, DWORD, HANDLE
         return CloseAndFail(fd, errno);
     MakeRaw(line);
     if (tcsetattr(fd, TCSANOW, &line) != 0)
-        return CloseAndFail(fd, errno, setExclusive);
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         return CloseAndFail(fd, errno, setExclusive);
     return new TPortHandle{fd, COMMTIMEOUTS{}, setExclusive};
 }
@@ -151,7 +150,7 @@ BOOL WriteFile(HANDLE hFile, const void* lpBuffer, DWORD nNumberOfBytesToWrite, 
                 *lpNumberOfBytesWritten = written;
         } else if (n < 0 && errno == EINTR) {
             continue;
-        } else if (n < 0 && errno == EAGAIN) { // someone made the descriptor non-blocking: wait for room
+        } else if (n < 0 && errno == EAGAIN) { // the device holds the bytes back: wait for room
             pollfd room{port->Fd, POLLOUT, 0};
             ::poll(&room, 1, -1);
         } else {
@@ -179,15 +178,20 @@ BOOL ClearCommError(HANDLE hFile, DWORD* lpErrors, COMSTAT* lpStat)
     TPortHandle* port = UsablePort(hFile);
     if (port == nullptr)
         return FALSE;
-    // The queue counts of a hung-up terminal read as zero; only poll says that the device has gone.
-    pollfd state{port->Fd, POLLIN, 0};
-    if (::poll(&state, 1, 0) < 0)
-        return Fail(errno);
-    if (state.revents & (POLLHUP | POLLERR | POLLNVAL))
-        return Fail(state.revents & POLLNVAL ? EBADF : EIO);
     int queuedIn = 0;
     int queuedOut = 0;
-    if (ioctl(port->Fd, FIONREAD, &queuedIn) != 0 || ioctl(port->Fd, TIOCOUTQ, &queuedOut) != 0)
+    if (ioctl(port->Fd, FIONREAD, &queuedIn) != 0)
+        return Fail(errno);
+    // The queue counts of a hung-up terminal read as zero, and only poll says that the device
+    // has gone: asked only when nothing is queued, so a pass that reads costs no extra call.
+    if (queuedIn == 0) {
+        pollfd state{port->Fd, POLLIN, 0};
+        if (::poll(&state, 1, 0) < 0)
+            return Fail(errno);
+        if (state.revents & (POLLHUP | POLLERR | POLLNVAL))
+            return Fail(state.revents & POLLNVAL ? EBADF : EIO);
+    }
+    if (ioctl(port->Fd, TIOCOUTQ, &queuedOut) != 0)
         return Fail(errno);
     if (lpErrors != nullptr)
         *lpErrors = 0;
