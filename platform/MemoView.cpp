@@ -44,9 +44,11 @@ MemoView::MemoView(QWidget* Parent) : QAbstractScrollArea(Parent)
     connect(&FViewRefresh, &QTimer::timeout, this, [this] { RefreshView(); });
     // The bars are always on or always off (the memo's scroll style), so nothing is to be
     // shown or hidden when a range changes; the scroll area's re-layout for that would
-    // repaint both bars at every new line.
-    for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()})
-        disconnect(bar, SIGNAL(rangeChanged(int,int)), this, SLOT(_q_showOrHideScrollBars()));
+    // repaint both bars at every new line. The slot is the scroll area's own: where a Qt
+    // version has none of that name, nothing is disconnected (and no warning printed).
+    if (metaObject()->indexOfSlot("_q_showOrHideScrollBars()") >= 0)
+        for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()})
+            disconnect(bar, SIGNAL(rangeChanged(int,int)), this, SLOT(_q_showOrHideScrollBars()));
     connect(&FAutoScroll, &QTimer::timeout, this, [this] { AutoScrollStep(); });
     MemoAccessible::Install();
 }

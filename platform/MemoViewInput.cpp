@@ -312,13 +312,14 @@ std::pair<MemoPosition, MemoPosition> MemoView::UnitAt(MemoPosition At, Selectio
     At = FText.Clamped(At);
     switch (Unit) {
     case SelectionUnit::Words: {
-        const QString line = FText.Line(At.Line);
+        // Read a character at a time: a drag over a long line must not copy it at every move.
+        const qsizetype length = FText.LineLength(At.Line);
         qsizetype start = At.Column, end = At.Column;
-        while (start > 0 && IsWordCharacter(line[start - 1]))
+        while (start > 0 && IsWordCharacter(FText.At(At.Line, start - 1)))
             --start;
-        while (end < line.size() && IsWordCharacter(line[end]))
+        while (end < length && IsWordCharacter(FText.At(At.Line, end)))
             ++end;
-        if (start == end && end < line.size())
+        if (start == end && end < length)
             ++end;   // not in a word: the character itself
         return {{At.Line, start}, {At.Line, end}};
     }
