@@ -150,9 +150,11 @@ bool OnMainThread()
 // once a yield has come back that late, callers sleep at once for a while instead.
 bool GiveWay()
 {
-    static std::atomic<Clock::rep> lateYieldAt{Clock::time_point::min().time_since_epoch().count()};
+    // 0: no yield has come back late (the steady clock counts from boot, never 0 here).
+    static std::atomic<Clock::rep> lateYieldAt{0};
     const auto before = Clock::now();
-    if (before - Clock::time_point(Clock::duration(lateYieldAt.load(std::memory_order_relaxed))) < LateYieldsRemembered)
+    const Clock::rep late = lateYieldAt.load(std::memory_order_relaxed);
+    if (late != 0 && before - Clock::time_point(Clock::duration(late)) < LateYieldsRemembered)
         return false;
     sched_yield();
     const auto after = Clock::now();
