@@ -6,6 +6,9 @@ struct TPortHandle {
     int Fd;
     COMMTIMEOUTS Timeouts;
     bool SetExclusive;   // we set the terminal's exclusive flag and clear it on close
+    // The output queue read empty and nothing has been written since: it stays empty until a
+    // write, so the queue counts need not ask again (a handle is used by one thread at a time).
+    bool OutputSeenEmpty = false;
 };
 
 // Records code for this thread's GetLastError and returns FALSE, so a failing call can end with `return Fail(e);`.

@@ -141,6 +141,7 @@ BOOL WriteFile(HANDLE hFile, const void* lpBuffer, DWORD nNumberOfBytesToWrite, 
     if (lpBuffer == nullptr && nNumberOfBytesToWrite > 0)
         return Fail(EFAULT);
     const auto* bytes = static_cast<const unsigned char*>(lpBuffer);
+    port->OutputSeenEmpty = false;
     DWORD written = 0;
     while (written < nNumberOfBytesToWrite) {
         const ssize_t n = ::write(port->Fd, bytes + written, nNumberOfBytesToWrite - written);
@@ -191,8 +192,11 @@ BOOL ClearCommError(HANDLE hFile, DWORD* lpErrors, COMSTAT* lpStat)
         if (state.revents & (POLLHUP | POLLERR | POLLNVAL))
             return Fail(state.revents & POLLNVAL ? EBADF : EIO);
     }
-    if (ioctl(port->Fd, TIOCOUTQ, &queuedOut) != 0)
-        return Fail(errno);
+    if (!port->OutputSeenEmpty) {
+        if (ioctl(port->Fd, TIOCOUTQ, &queuedOut) != 0)
+            return Fail(errno);
+        port->OutputSeenEmpty = queuedOut == 0;
+    }
     if (lpErrors != nullptr)
         *lpErrors = 0;
     if (lpStat != nullptr)

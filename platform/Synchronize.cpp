@@ -4,7 +4,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <mutex>
 #include <sched.h>
@@ -27,13 +26,15 @@ using Clock = std::chrono::steady_clock;
 // A call's state is its futex word: the caller sleeps on it until it is Answered.
 enum : std::uint32_t { Posted, CallerAsleep, Answered };
 
-struct TSyncRequest {
+// One cache line: the main thread reads it to run the call and writes the answer into it.
+struct alignas(64) TSyncRequest {
     const std::function<void()>* Method;
     std::exception_ptr Error;
     std::atomic<std::uint32_t> State = Posted;
     Clock::time_point PostedAt = Clock::now();
     pid_t Caller = CurrentThreadId();
     int CallerCpu = sched_getcpu();
+    TSyncRequest* Next = nullptr;   // the call posted after this one
 };
 
 // How long a caller watches for its answer before it sleeps: a call in a burst is answered within
@@ -65,28 +66,44 @@ constexpr auto LateYieldsRemembered = std::chrono::seconds(1);
 constexpr int SameCpuCalls = 4;
 
 // Never destroyed: a worker may still wait on it while the process ends.
+// Each group of fields has a cache line of its own, so that a call moves as few lines between
+// the two CPUs as it can: a line written on one side and read on the other costs a transfer
+// each time it is written, and a line shared by fields that only one side uses costs one for nothing.
 struct TSyncQueue {
-    std::mutex Mutex;
-    std::deque<TSyncRequest*> Pending;
+    // Taken by a caller to post and by the main thread to take a call: the line moves once each way.
+    alignas(64) std::mutex Mutex;
+    TSyncRequest* First = nullptr;
+    TSyncRequest* Last = nullptr;
     bool Serving = true;
     // An event that will serve the waiting calls is on its way through the main thread's loop:
     // one is enough, however many calls come before it runs (or while it runs).
     bool ServeEventPosted = false;
     // How many calls wait: read without the mutex; the main thread sleeps on it for the next call.
     std::atomic<std::uint32_t> Waiting{0};
-    std::atomic<bool> MainAwaitsCall{false};
+    // Written by callers (only when they change), read by the main thread as it waits for a call.
     // The worker has gone idle (or ended) since its last call: no further call follows soon.
-    std::atomic<bool> WorkerIdle{false};
+    alignas(64) std::atomic<bool> WorkerIdle{false};
+    // The CPU the caller last ran on as it made a call.
+    std::atomic<int> CallerCpu{-1};
+    // Written by the main thread, read by callers as they wait for an answer.
+    alignas(64) std::atomic<bool> MainAwaitsCall{false};
     // The main thread is in its serving run, answering calls as they come.
     std::atomic<bool> MainServing{false};
-    // The CPU each side last ran on as it made or answered a call.
-    std::atomic<int> CallerCpu{-1};
+    // The CPU the main thread last answered a call on (written only when it changes).
     std::atomic<int> MainCpu{-1};
     // Main thread only: when the last call was answered, and whether it came soon after the one before.
-    Clock::time_point LastAnswered;
+    alignas(64) Clock::time_point LastAnswered;
     bool LastFollowedClosely = false;
     int CallsOnMainCpu = 0;
 };
+
+// Stores Value unless the word holds it already: a store would take the line from the other side.
+template <class T>
+void StoreIfChanged(std::atomic<T>& Word, T Value)
+{
+    if (Word.load(std::memory_order_relaxed) != Value)
+        Word.store(Value, std::memory_order_relaxed);
+}
 
 TSyncQueue& Queue()
 {
@@ -201,10 +218,12 @@ void SynchronizeCall(const std::function<void()>& Method)
     bool postEvent = false;
     {
         std::lock_guard lock(q.Mutex);
-        q.Pending.push_back(&request);
+        (q.Last != nullptr ? q.Last->Next : q.First) = &request;
+        q.Last = &request;
         q.Waiting.fetch_add(1);
-        q.WorkerIdle.store(false);
-        q.CallerCpu.store(request.CallerCpu, std::memory_order_relaxed);
+        if (q.WorkerIdle.load())
+            q.WorkerIdle.store(false);
+        StoreIfChanged(q.CallerCpu, request.CallerCpu);
         postEvent = app && !q.ServeEventPosted;
         q.ServeEventPosted = q.ServeEventPosted || postEvent;
     }
@@ -225,15 +244,17 @@ bool ServeSynchronizeCalls(int MaxCalls)
         TSyncRequest* request = nullptr;
         {
             std::lock_guard lock(q.Mutex);
-            if (!q.Serving || q.Pending.empty())
+            if (!q.Serving || q.First == nullptr)
                 return ranAny;
-            request = q.Pending.front();
-            q.Pending.pop_front();
+            request = q.First;
+            q.First = request->Next;
+            if (q.First == nullptr)
+                q.Last = nullptr;
             q.Waiting.fetch_sub(1);
         }
         q.LastFollowedClosely = request->PostedAt - q.LastAnswered < ClosestFollowing;
         const int mainCpu = sched_getcpu();
-        q.MainCpu.store(mainCpu, std::memory_order_relaxed);
+        StoreIfChanged(q.MainCpu, mainCpu);
         q.CallsOnMainCpu = q.LastFollowedClosely && request->CallerCpu == mainCpu ? q.CallsOnMainCpu + 1 : 0;
         const pid_t caller = request->Caller;
         std::exception_ptr error;
