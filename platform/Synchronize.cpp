@@ -134,8 +134,11 @@ void AwaitNextCall(Clock::time_point runEnd)
     while (!calledSoonEnough() && OnAnotherCpu(q.CallerCpu) && Clock::now() < watchEnd)
         Relax();
     const auto sleepEnd = std::min(q.LastAnswered + NextCallWait, runEnd);
+    // Callers read whether to wake this thread on every call: the flag is set only to sleep.
+    if (calledSoonEnough() || Clock::now() >= sleepEnd)
+        return;
     q.MainAwaitsCall.store(true);
-    if (!calledSoonEnough() && Clock::now() < sleepEnd)
+    if (!calledSoonEnough())
         FutexWait(q.Waiting, 0, sleepEnd - Clock::now());
     q.MainAwaitsCall.store(false);
 }
