@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <QEventLoop>
 #include <atomic>
+#include <memory>
+#include <vector>
 #include <sched.h>
 #include "platform/Exception.h"
 #include "platform/Synchronize.h"
@@ -209,6 +211,40 @@ TEST(Thread, AWorkerThatEndsInABurstLeavesNoCallWaiting)
     bool timerFired = false;
     QTimer::singleShot(0, [&] { timerFired = true; });
     EXPECT_TRUE(WaitUntil([&] { return timerFired; }));
+}
+
+// Calls from several threads at once queue behind each other: each is run once, on the main
+// thread, and each caller's calls in the order it made them.
+TEST(Thread, CallsFromSeveralThreadsAtOnceAreEachRunOnceInTheirCallersOrder)
+{
+    constexpr int Callers = 4;
+    constexpr int Calls = 2000;
+    std::vector<std::vector<int>> ran(Callers);   // touched on the main thread only
+    std::atomic<bool> allOnMain{true};
+    std::vector<std::unique_ptr<TProbeThread>> threads;
+    for (int c = 0; c < Callers; ++c) {
+        threads.emplace_back(TThread::Create<TProbeThread>(true));
+        threads.back()->Body = [&, c](TProbeThread& self) {
+            for (int i = 0; i < Calls; ++i) {
+                SynchronizeCall([&, c, i] {
+                    allOnMain = allOnMain && QThread::currentThread() == QCoreApplication::instance()->thread();
+                    ran[c].push_back(i);
+                });
+                ++self.Passes;
+            }
+        };
+    }
+    for (auto& t : threads)
+        t->Start();
+    for (auto& t : threads)
+        ASSERT_TRUE(WaitUntil([&] { return t->Finished(); }));
+    EXPECT_TRUE(allOnMain);
+    EXPECT_EQ(WaitingSynchronizeCalls(), 0);
+    for (int c = 0; c < Callers; ++c) {
+        ASSERT_EQ(ran[c].size(), std::size_t(Calls)) << "caller " << c;
+        for (int i = 0; i < Calls; ++i)
+            ASSERT_EQ(ran[c][i], i) << "caller " << c;
+    }
 }
 
 // The CPUs a worker may use while a burst keeps it off the main thread's CPU come back as soon as
