@@ -47,7 +47,9 @@ protected:
     void Synchronize(void (T::*Method)())
     {
         T* self = static_cast<T*>(this);
-        SynchronizeCall([self, Method] { (self->*Method)(); });
+        const auto call = [self, Method] { (self->*Method)(); };
+        // A callable that holds one reference is kept inside the std::function: no allocation per call.
+        SynchronizeCall([&call] { call(); });
     }
 
     TWakeEvent& WakeEvent() { return FWake; }
