@@ -96,7 +96,7 @@ void TStrings::Append(const UnicodeString& S)
     if (!FView)
         return;
     // The next Get is for the new line: the last one's copy would only keep its memory.
-    FHanded = HandedOut();
+    ForgetHandedOut();
     const MemoText& text = FView->Text();
     const qsizetype last = text.LineCount() - 1;
     if (text.LineLength(last) == 0) {
